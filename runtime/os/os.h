@@ -1,0 +1,260 @@
+// The operating-system layer: the only code that talks to the operating system.
+//
+// Everything above this header sees Windows semantics, because the data tree, the
+// lock protocol and the error codes the tool tests were defined on Windows:
+//  - paths are spelled with "\" (or "/") and matched without regard to ASCII case;
+//  - an open carries a share mode: a shared open coexists with other shared opens,
+//    an exclusive open fails while any other open exists and keeps later opens out;
+//  - byte-range locks are exclusive, never wait unless asked, and lie where other
+//    programs of the suite look for them;
+//  - every failure is a Windows error code (WinCode), never an errno and never an
+//    exception.
+//
+// The implementation is chosen by the build (os_posix.cpp today). Tests may install
+// a Platform of their own (see PlatformWrapper) to fail the Nth call, to replace the
+// executable's path, or to observe the end of the process.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace os {
+
+// Windows error code of an operation; 0 is success.
+using WinCode = std::uint32_t;
+
+namespace code {
+inline constexpr WinCode ok = 0;
+inline constexpr WinCode invalid_function = 1;
+inline constexpr WinCode file_not_found = 2;
+inline constexpr WinCode path_not_found = 3;
+inline constexpr WinCode too_many_open_files = 4;
+inline constexpr WinCode access_denied = 5;
+inline constexpr WinCode invalid_handle = 6;
+inline constexpr WinCode not_enough_memory = 8;
+inline constexpr WinCode gen_failure = 31;
+inline constexpr WinCode sharing_violation = 32;
+inline constexpr WinCode lock_violation = 33;
+inline constexpr WinCode handle_eof = 38;
+inline constexpr WinCode file_exists = 80;
+inline constexpr WinCode invalid_parameter = 87;
+inline constexpr WinCode disk_full = 112;
+inline constexpr WinCode invalid_name = 123;
+inline constexpr WinCode dir_not_empty = 145;
+inline constexpr WinCode already_exists = 183;
+inline constexpr WinCode filename_too_long = 206;
+inline constexpr WinCode file_too_large = 223;
+inline constexpr WinCode directory = 267;  // "the directory name is invalid": not a folder
+inline constexpr WinCode io_device = 1117;
+inline constexpr WinCode privilege_not_held = 1314;
+inline constexpr WinCode cant_resolve_filename = 1921;
+}  // namespace code
+
+// A value or the Windows code of the failure that prevented it.
+template <class T>
+class Result {
+ public:
+  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
+  static Result failure(WinCode failure_code) { return Result(failure_code, 0); }
+
+  bool ok() const { return code_ == code::ok; }
+  WinCode code() const { return code_; }
+  T& value() { return *value_; }
+  const T& value() const { return *value_; }
+  T* operator->() { return &*value_; }
+  const T* operator->() const { return &*value_; }
+
+ private:
+  Result(WinCode failure_code, int) : code_(failure_code == 0 ? code::gen_failure : failure_code) {}
+  std::optional<T> value_;
+  WinCode code_ = code::ok;
+};
+
+enum class Access { read, write, read_write };
+
+// Windows share modes reduced to the two the system uses: "others may read and
+// write" and "no one else". A request for partial sharing is treated as exclusive.
+enum class Share { shared, exclusive };
+
+enum class Disposition {
+  open_existing,      // fail with 2 when missing
+  open_always,        // create when missing
+  create_new,         // fail with 80 when it exists
+  create_always,      // create, or empty an existing file once its share lock is held
+  truncate_existing,  // empty an existing file once its share lock is held
+};
+
+enum class LockWait { no, yes };
+
+struct LocalDateTime {
+  int year = 0, month = 0, day = 0;
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+// Entry attributes as Windows reports them, in the order of the attribute letters.
+enum Attribute : unsigned {
+  attr_readonly = 1u << 0,   // R: no write permission bit on the entry itself
+  attr_hidden = 1u << 1,     // H: name begins with "."
+  attr_system = 1u << 2,     // S: socket, FIFO, device, or a name holding "\"
+  attr_archive = 1u << 3,    // A: every regular file
+  attr_directory = 1u << 4,  // D: a folder (never a link to one)
+  attr_volume = 1u << 5,     // V: never reported on POSIX
+  attr_link = 1u << 6,       // L: a symbolic link, described by itself, not followed
+};
+
+// The attribute letters of a set of attributes, in the order R H S A D V L.
+std::string attribute_letters(unsigned attributes);
+
+struct DirEntry {
+  std::string name;    // the entry's name as bytes, without its folder
+  std::uint64_t size = 0;  // 0 for folders
+  LocalDateTime modified;
+  unsigned attributes = 0;
+};
+
+// An open file. Closing (or destroying) it releases its share mode and every
+// byte-range lock taken through it.
+class FileHandle {
+ public:
+  virtual ~FileHandle() = default;
+  FileHandle() = default;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  // Reads up to n bytes at offset; a short count means end of file.
+  virtual Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t n) = 0;
+  // Writes n bytes at offset; a short count is reported as the count.
+  virtual Result<std::size_t> write_at(std::uint64_t offset, const void* data, std::size_t n) = 0;
+  virtual Result<std::uint64_t> size() = 0;
+  virtual WinCode truncate(std::uint64_t new_size) = 0;
+  virtual WinCode flush() = 0;
+  // Exclusive byte-range lock of [start, start + length). The range may lie beyond
+  // the end of the file. A refusal is 33. Locks of this open exclude every other
+  // open of the file, in this process and in others.
+  virtual WinCode lock(std::uint64_t start, std::uint64_t length, LockWait wait) = 0;
+  virtual WinCode unlock(std::uint64_t start, std::uint64_t length) = 0;
+  virtual bool opened_shared() const = 0;
+};
+
+using File = std::unique_ptr<FileHandle>;
+
+// Held for the life of the process; the operating system releases it when the
+// process ends in any way.
+class InstanceGuard {
+ public:
+  virtual ~InstanceGuard() = default;
+  // True when another process already held a guard of the same name.
+  virtual bool another_instance() const = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual Result<File> open_file(const std::string& path, Access access, Share share,
+                                 Disposition disposition) = 0;
+  // 2 or 3 when missing, 5 for a read-only entry or a folder, 32 while another
+  // process has the file open.
+  virtual WinCode delete_file(const std::string& path) = 0;
+  // Copies source over target: writes a temporary file beside the target, flushes it
+  // and renames it into place with the target's owner and permissions; creates
+  // missing target folders. Fails without touching the target while another program
+  // has the target open.
+  virtual WinCode copy_file(const std::string& source, const std::string& target) = 0;
+  virtual WinCode make_dir(const std::string& path) = 0;
+  // Removes an empty folder, or a link to a folder (as a link). 2, 3, 145, 267, 5.
+  virtual WinCode remove_dir(const std::string& path) = 0;
+  // Lists a folder (never through a link), entries ordered by ASCII-folded name,
+  // "." and ".." included.
+  virtual Result<std::vector<DirEntry>> list_dir(const std::string& path) = 0;
+  // Attributes of one entry, described by itself (links are not followed).
+  virtual Result<DirEntry> stat_entry(const std::string& path) = 0;
+  // The spelled path as it reaches the file system (separators and case resolved).
+  virtual Result<std::string> resolve(const std::string& path) = 0;
+
+  virtual std::optional<std::string> get_env(const std::string& name) = 0;
+  virtual std::string executable_path() = 0;
+  virtual std::string current_directory() = 0;
+  virtual LocalDateTime local_now() = 0;
+  virtual void sleep_ms(int milliseconds) = 0;
+  virtual std::unique_ptr<InstanceGuard> instance_guard(const std::string& name) = 0;
+  // Ends the process at once with the status; no exit routine runs.
+  [[noreturn]] virtual void exit_process(int status) = 0;
+
+  // Facts for the fatal error report; 0 or empty when unknown.
+  virtual std::uint64_t free_memory_bytes() = 0;
+  virtual std::uint64_t free_disk_bytes(const std::string& path) = 0;
+  virtual std::string system_name() = 0;
+};
+
+// The platform in force: the build's own unless a test installed another.
+Platform& platform();
+// The build's own implementation, whatever is installed.
+Platform& native_platform();
+// Installs a platform (nullptr restores the native one); returns the previous one.
+Platform* install_platform(Platform* replacement);
+
+// Forwards every call to another platform; tests derive from it and override the
+// calls they want to observe or fail.
+class PlatformWrapper : public Platform {
+ public:
+  explicit PlatformWrapper(Platform& target) : target_(target) {}
+  Result<File> open_file(const std::string& path, Access access, Share share,
+                         Disposition disposition) override {
+    return target_.open_file(path, access, share, disposition);
+  }
+  WinCode delete_file(const std::string& path) override { return target_.delete_file(path); }
+  WinCode copy_file(const std::string& s, const std::string& t) override { return target_.copy_file(s, t); }
+  WinCode make_dir(const std::string& path) override { return target_.make_dir(path); }
+  WinCode remove_dir(const std::string& path) override { return target_.remove_dir(path); }
+  Result<std::vector<DirEntry>> list_dir(const std::string& path) override { return target_.list_dir(path); }
+  Result<DirEntry> stat_entry(const std::string& path) override { return target_.stat_entry(path); }
+  Result<std::string> resolve(const std::string& path) override { return target_.resolve(path); }
+  std::optional<std::string> get_env(const std::string& name) override { return target_.get_env(name); }
+  std::string executable_path() override { return target_.executable_path(); }
+  std::string current_directory() override { return target_.current_directory(); }
+  LocalDateTime local_now() override { return target_.local_now(); }
+  void sleep_ms(int ms) override { target_.sleep_ms(ms); }
+  std::unique_ptr<InstanceGuard> instance_guard(const std::string& name) override {
+    return target_.instance_guard(name);
+  }
+  [[noreturn]] void exit_process(int status) override {
+    target_.exit_process(status);
+    std::abort();
+  }
+  std::uint64_t free_memory_bytes() override { return target_.free_memory_bytes(); }
+  std::uint64_t free_disk_bytes(const std::string& path) override { return target_.free_disk_bytes(path); }
+  std::string system_name() override { return target_.system_name(); }
+
+ protected:
+  Platform& target() { return target_; }
+
+ private:
+  Platform& target_;
+};
+
+// Installs a platform for the lifetime of a scope.
+class ScopedPlatform {
+ public:
+  explicit ScopedPlatform(Platform& replacement) : previous_(install_platform(&replacement)) {}
+  ~ScopedPlatform() { install_platform(previous_); }
+  ScopedPlatform(const ScopedPlatform&) = delete;
+  ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+ private:
+  Platform* previous_;
+};
+
+// Ends the process through the platform in force (tests may observe it).
+[[noreturn]] void end_process(int status);
+
+// Supplies COMPUTERNAME and USERNAME from the host and login names when the
+// environment lacks them, as Windows always defines both. Run once at start-up.
+void provide_standard_environment();
+
+}  // namespace os

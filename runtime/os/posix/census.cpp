@@ -1,0 +1,113 @@
+// Which files other processes hold open. Windows refuses to delete or to open
+// exclusively a file that another program has open; Linux does not, so the layer
+// looks through /proc. Processes whose descriptors we may not read stay unseen.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "runtime/os/posix/posix_internal.h"
+
+namespace os::posix {
+
+namespace {
+
+using FileId = std::pair<dev_t, ino_t>;
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+bool is_pid(const char* name) {
+  if (*name == '\0') return false;
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+  }
+  return true;
+}
+
+// Calls visit(device, inode) for every regular file another process holds open,
+// until visit returns true. Returns whether it was stopped that way.
+template <class Visit>
+bool for_each_foreign_open_file(Visit visit) {
+  std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
+  if (!proc) return false;
+  const long self = static_cast<long>(getpid());
+  while (const dirent* process = readdir(proc.get())) {
+    if (!is_pid(process->d_name) || std::strtol(process->d_name, nullptr, 10) == self) continue;
+    std::string fd_folder = std::string("/proc/") + process->d_name + "/fd";
+    int folder = open(fd_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) continue;
+    std::unique_ptr<DIR, DirCloser> descriptors(fdopendir(folder));
+    if (!descriptors) {
+      close(folder);
+      continue;
+    }
+    while (const dirent* fd = readdir(descriptors.get())) {
+      if (fd->d_name[0] == '.') continue;
+      struct stat info {};
+      if (fstatat(folder, fd->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+      if (visit(info.st_dev, info.st_ino)) return true;
+    }
+  }
+  return false;
+}
+
+// A census stays valid for the folder it was taken for, and only briefly: it stands
+// in for the per-file check during one folder's removal.
+constexpr auto census_lifetime = std::chrono::milliseconds(500);
+
+struct Census {
+  FileId folder{0, 0};
+  bool folder_known = false;
+  bool taken = false;
+  std::chrono::steady_clock::time_point when;
+  std::set<FileId> open_files;
+};
+
+std::mutex census_mutex;
+Census census;
+
+}  // namespace
+
+bool open_in_other_process(dev_t device, ino_t inode) {
+  return for_each_foreign_open_file(
+      [&](dev_t d, ino_t i) { return d == device && i == inode; });
+}
+
+void note_folder_listed(dev_t device, ino_t inode) {
+  std::lock_guard<std::mutex> hold(census_mutex);
+  census.folder = {device, inode};
+  census.folder_known = true;
+  census.taken = false;
+  census.open_files.clear();
+}
+
+bool open_elsewhere_in_listed_folder(dev_t folder_device, ino_t folder_inode, dev_t device,
+                                     ino_t inode) {
+  std::unique_lock<std::mutex> hold(census_mutex);
+  const auto now = std::chrono::steady_clock::now();
+  const bool same_folder = census.folder_known && census.folder == FileId{folder_device, folder_inode};
+  if (!same_folder) {
+    hold.unlock();
+    return open_in_other_process(device, inode);
+  }
+  if (!census.taken || now - census.when > census_lifetime) {
+    census.open_files.clear();
+    for_each_foreign_open_file([&](dev_t d, ino_t i) {
+      census.open_files.insert({d, i});
+      return false;
+    });
+    census.taken = true;
+    census.when = now;
+  }
+  return census.open_files.count({device, inode}) != 0;
+}
+
+}  // namespace os::posix

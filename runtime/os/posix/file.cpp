@@ -1,0 +1,104 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "runtime/os/posix/file.h"
+
+namespace os::posix {
+
+namespace {
+
+// Byte-range locks are open-file-description locks: they belong to this open, not to
+// the process, so two opens in one process exclude each other and closing another
+// descriptor of the file never drops them.
+int ofd_lock(int fd, short type, std::uint64_t start, std::uint64_t length, bool wait) {
+  struct flock request;
+  std::memset(&request, 0, sizeof request);  // l_pid must be 0 for OFD locks
+  request.l_type = type;
+  request.l_whence = SEEK_SET;
+  request.l_start = static_cast<off_t>(start);
+  request.l_len = static_cast<off_t>(length);
+  int result;
+  do {
+    result = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &request);
+  } while (result != 0 && errno == EINTR && wait);
+  return result == 0 ? 0 : errno;
+}
+
+WinCode lock_failure(int error) {
+  return (error == EAGAIN || error == EACCES || error == EDEADLK) ? code::lock_violation
+                                                                   : from_errno(error);
+}
+
+}  // namespace
+
+PosixFile::~PosixFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+Result<std::size_t> PosixFile::read_at(std::uint64_t offset, void* buffer, std::size_t n) {
+  std::size_t done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < n) {
+    ssize_t got = pread(fd_, bytes + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (done > 0) break;
+      return Result<std::size_t>::failure(from_errno(errno));
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+Result<std::size_t> PosixFile::write_at(std::uint64_t offset, const void* data, std::size_t n) {
+  std::size_t done = 0;
+  const auto* bytes = static_cast<const char*>(data);
+  while (done < n) {
+    ssize_t put = pwrite(fd_, bytes + done, n - done, static_cast<off_t>(offset + done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      if (done > 0) break;
+      return Result<std::size_t>::failure(from_errno(errno));
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return done;
+}
+
+Result<std::uint64_t> PosixFile::size() {
+  struct stat info {};
+  if (fstat(fd_, &info) != 0) return Result<std::uint64_t>::failure(from_errno(errno));
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+WinCode PosixFile::truncate(std::uint64_t new_size) {
+  return ftruncate(fd_, static_cast<off_t>(new_size)) == 0 ? code::ok : from_errno(errno);
+}
+
+WinCode PosixFile::flush() { return fsync(fd_) == 0 ? code::ok : from_errno(errno); }
+
+WinCode PosixFile::lock(std::uint64_t start, std::uint64_t length, LockWait wait) {
+  // A read-only descriptor cannot hold a write lock; its locks are read locks, which
+  // exclude every other open's exclusive lock but not another read-only open's.
+  short type = readable_only_ ? F_RDLCK : F_WRLCK;
+  int error = ofd_lock(fd_, type, start, length, wait == LockWait::yes);
+  return error == 0 ? code::ok : lock_failure(error);
+}
+
+WinCode PosixFile::unlock(std::uint64_t start, std::uint64_t length) {
+  int error = ofd_lock(fd_, F_UNLCK, start, length, false);
+  return error == 0 ? code::ok : from_errno(error);
+}
+
+WinCode PosixFile::take_share_lock(Share share) {
+  short type = (share == Share::exclusive && !readable_only_) ? F_WRLCK : F_RDLCK;
+  int error = ofd_lock(fd_, type, share_mode_byte, 1, false);
+  if (error == 0) return code::ok;
+  return (error == EAGAIN || error == EACCES) ? code::sharing_violation : from_errno(error);
+}
+
+}  // namespace os::posix

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "runtime/os/posix/posix_internal.h"
+
+namespace os::posix {
+
+class PosixFile final : public FileHandle {
+ public:
+  PosixFile(int fd, bool readable_only, bool shared)
+      : fd_(fd), readable_only_(readable_only), shared_(shared) {}
+  ~PosixFile() override;
+
+  Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t n) override;
+  Result<std::size_t> write_at(std::uint64_t offset, const void* data, std::size_t n) override;
+  Result<std::uint64_t> size() override;
+  WinCode truncate(std::uint64_t new_size) override;
+  WinCode flush() override;
+  WinCode lock(std::uint64_t start, std::uint64_t length, LockWait wait) override;
+  WinCode unlock(std::uint64_t start, std::uint64_t length) override;
+  bool opened_shared() const override { return shared_; }
+
+  // Holds the open's share mode on the reserved byte; 32 on a conflict.
+  WinCode take_share_lock(Share share);
+  int descriptor() const { return fd_; }
+
+ private:
+  int fd_;
+  bool readable_only_;
+  bool shared_;
+};
+
+// The open of Platform::open_file.
+Result<File> open_posix_file(const std::string& path, Access access, Share share,
+                             Disposition disposition);
+
+}  // namespace os::posix

@@ -1,0 +1,89 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "runtime/os/posix/file.h"
+
+namespace os::posix {
+
+namespace {
+
+bool must_exist(Disposition disposition) {
+  return disposition == Disposition::open_existing || disposition == Disposition::truncate_existing;
+}
+
+bool empties_existing(Disposition disposition) {
+  return disposition == Disposition::create_always || disposition == Disposition::truncate_existing;
+}
+
+// Checks an existing entry as Windows would before opening it.
+WinCode refuse_existing(const std::string& path, Access access, Disposition disposition) {
+  struct stat own {};
+  struct stat target {};
+  if (lstat(path.c_str(), &own) != 0 || stat(path.c_str(), &target) != 0) return from_errno(errno);
+  if (disposition == Disposition::create_new) return code::file_exists;
+  // A FIFO, socket or device is never opened: opening a FIFO could block the tool.
+  if (!S_ISREG(target.st_mode)) return code::access_denied;
+  const unsigned attributes = attributes_of(own, last_component(path));
+  // Windows will not recreate a hidden or system file with normal attributes.
+  if (disposition == Disposition::create_always && (attributes & (attr_hidden | attr_system)) != 0)
+    return code::access_denied;
+  if (access != Access::read && is_readonly_entry(target)) return code::access_denied;
+  return code::ok;
+}
+
+// Opens the descriptor. An exclusive open wants a write lock on the share byte, which
+// needs a writable descriptor, so it asks for one even to read, when permitted.
+int open_descriptor(const std::string& path, Access access, Share share, bool create,
+                    bool& readable_only) {
+  const int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT | O_EXCL : 0);
+  readable_only = false;
+  if (access != Access::read) return open(path.c_str(), O_RDWR | common, 0666);
+  if (share == Share::exclusive) {
+    int fd = open(path.c_str(), O_RDWR | common, 0666);
+    if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
+  }
+  readable_only = true;
+  return open(path.c_str(), O_RDONLY | common, 0666);
+}
+
+}  // namespace
+
+Result<File> open_posix_file(const std::string& spelled, Access access, Share share,
+                             Disposition disposition) {
+  auto resolved = resolve_path(spelled);
+  if (!resolved.ok()) return Result<File>::failure(resolved.code());
+  const ResolvedPath& where = resolved.value();
+  if (where.missing == code::path_not_found) return Result<File>::failure(code::path_not_found);
+  const bool exists = where.missing == code::ok;
+  if (!exists && must_exist(disposition)) return Result<File>::failure(code::file_not_found);
+  if (exists) {
+    WinCode refusal = refuse_existing(where.path, access, disposition);
+    if (refusal != code::ok) return Result<File>::failure(refusal);
+  }
+
+  bool readable_only = false;
+  int fd = open_descriptor(where.path, access, share, !exists, readable_only);
+  if (fd < 0) return Result<File>::failure(from_errno(errno));
+  auto file = std::make_unique<PosixFile>(fd, readable_only, share == Share::shared);
+
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return Result<File>::failure(from_errno(errno));
+  if (!S_ISREG(info.st_mode)) return Result<File>::failure(code::access_denied);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+  // Share mode first, emptying after: a refused open must never change the file.
+  WinCode share_code = file->take_share_lock(share);
+  if (share_code != code::ok) return Result<File>::failure(share_code);
+  if (share == Share::exclusive && open_in_other_process(info.st_dev, info.st_ino))
+    return Result<File>::failure(code::sharing_violation);
+  if (exists && empties_existing(disposition)) {
+    WinCode cut = file->truncate(0);
+    if (cut != code::ok) return Result<File>::failure(cut);
+  }
+  return File(std::move(file));
+}
+
+}  // namespace os::posix

@@ -1,0 +1,137 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "runtime/os/posix/posix_internal.h"
+
+namespace os::posix {
+
+namespace {
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equal_folded(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> split_components(const std::string& spelled, bool& absolute) {
+  std::vector<std::string> parts;
+  std::string current;
+  absolute = !spelled.empty() && (spelled[0] == '/' || spelled[0] == '\\');
+  for (char c : spelled) {
+    if (c == '/' || c == '\\') {
+      if (!current.empty()) parts.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) parts.push_back(std::move(current));
+  return parts;
+}
+
+std::string join(const std::string& base, const std::string& name) {
+  if (base.empty()) return name;
+  if (base == "/") return "/" + name;
+  return base + "/" + name;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+enum class Match { none, one, ambiguous, error };
+
+// Looks for the one entry of folder that equals name with ASCII letters folded.
+Match find_folded(const std::string& folder, const std::string& name, std::string& found,
+                  WinCode& failure) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
+  if (!dir) {
+    failure = from_errno(errno);
+    return Match::error;
+  }
+  Match result = Match::none;
+  while (const dirent* entry = readdir(dir.get())) {
+    std::string candidate = entry->d_name;
+    if (!equal_folded(candidate, name)) continue;
+    if (result == Match::one) return Match::ambiguous;
+    found = candidate;
+    result = Match::one;
+  }
+  return result;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat info {};
+  return stat(path.empty() ? "." : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string parent_of(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string last_component(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+Result<ResolvedPath> resolve_path(const std::string& spelled) {
+  bool absolute = false;
+  std::vector<std::string> parts = split_components(spelled, absolute);
+  std::string direct = absolute ? "/" : "";
+  for (const auto& part : parts) direct = join(direct, part);
+  if (direct.empty()) direct = ".";
+
+  // Fast path: when the whole path exists as spelled, every component matched exactly.
+  struct stat info {};
+  if (fstatat(AT_FDCWD, direct.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    return ResolvedPath{direct, code::ok};
+  }
+
+  std::string built = absolute ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    const bool last = i + 1 == parts.size();
+    std::string exact = join(built, part);
+    if (part == "." || part == ".." ||
+        fstatat(AT_FDCWD, exact.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+      built = exact;
+    } else {
+      if (errno != ENOENT && errno != ENOTDIR) return Result<ResolvedPath>::failure(from_errno(errno));
+      if (!is_directory(built)) return ResolvedPath{exact, code::path_not_found};
+      std::string found;
+      WinCode failure = code::ok;
+      switch (find_folded(built, part, found, failure)) {
+        case Match::ambiguous: return Result<ResolvedPath>::failure(code::invalid_name);
+        case Match::error: return Result<ResolvedPath>::failure(failure);
+        case Match::none:
+          return ResolvedPath{exact, last ? code::file_not_found : code::path_not_found};
+        case Match::one: built = join(built, found); break;
+      }
+    }
+    if (!last && !is_directory(built)) return ResolvedPath{built, code::path_not_found};
+  }
+  return ResolvedPath{built.empty() ? "." : built, code::ok};
+}
+
+Result<std::string> existing_path(const std::string& spelled) {
+  auto resolved = resolve_path(spelled);
+  if (!resolved.ok()) return Result<std::string>::failure(resolved.code());
+  if (resolved->missing != code::ok) return Result<std::string>::failure(resolved->missing);
+  return std::move(resolved->path);
+}
+
+}  // namespace os::posix

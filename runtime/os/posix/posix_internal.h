@@ -1,0 +1,62 @@
+// Pieces of the POSIX platform shared between its source files. Nothing outside
+// runtime/os/posix includes this header.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/os/os.h"
+
+namespace os::posix {
+
+// The one translation of errno into Windows codes. Codes that depend on context
+// (2 against 3, the missing-parent rule) are decided by the caller.
+WinCode from_errno(int error);
+
+// Where a spelled path leads. "\" and "/" separate; a component matches exactly, or
+// else the one entry equal to it with ASCII letters folded.
+struct ResolvedPath {
+  std::string path;      // the file system's spelling; the last component keeps the
+                         // caller's spelling when it does not exist
+  WinCode missing = 0;   // 0 the entry exists; 2 only the last component is missing;
+                         // 3 a folder above it is missing or is not a folder
+};
+
+// Fails only when a component is ambiguous (two entries equal after folding) or the
+// path cannot be examined.
+Result<ResolvedPath> resolve_path(const std::string& spelled);
+
+// The file system's spelling of an entry that must exist; 2 or 3 when it does not.
+Result<std::string> existing_path(const std::string& spelled);
+
+// The parent folder of a resolved path ("." for a bare name).
+std::string parent_of(const std::string& path);
+std::string last_component(const std::string& path);
+
+// Attribute bits of an entry from its own lstat data and name.
+unsigned attributes_of(const struct stat& info, const std::string& name);
+bool is_readonly_entry(const struct stat& info);
+
+// Whether a process other than this one has the file (device, inode) open, found
+// through /proc. Processes whose descriptors cannot be read are not seen.
+bool open_in_other_process(dev_t device, ino_t inode);
+
+// Remembers that a folder was just listed, so that deletions of its entries can use
+// one census of open files instead of one per file.
+void note_folder_listed(dev_t device, ino_t inode);
+// As open_in_other_process, answered from the census of the folder last listed when
+// the file lies in that folder.
+bool open_elsewhere_in_listed_folder(dev_t folder_device, ino_t folder_inode, dev_t device,
+                                     ino_t inode);
+
+LocalDateTime to_local(std::int64_t seconds, long nanoseconds);
+
+// The reserved byte that carries an open's share mode. It lies far beyond every lock
+// scheme's ranges (the highest, scheme 5, ends near 0x7F00000100000000), so record
+// and file locks never meet it.
+inline constexpr std::uint64_t share_mode_byte = 0x7FFFFFFFFFFFFFFEull;
+
+}  // namespace os::posix

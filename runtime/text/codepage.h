@@ -1,0 +1,37 @@
+// Code pages: the runtime's code page chosen from the user's language code, and the
+// Windows-1250 conversion that carries the tool's texts and the table's names to
+// Unicode widgets and terminals and back, byte for byte.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+enum class CodePage { cp437, cp850, cp1250, cp1251, cp1252, cp1253, cp1254 };
+
+CodePage runtime_codepage();
+void set_runtime_codepage(CodePage page);
+
+// The user's language code: the first of LC_ALL, LC_MESSAGES, LANG that is set, up to
+// its first "." and with "_" read as "-"; empty when none is set.
+std::string user_language_code();
+// The code page a language code selects: 437 for an empty code, none for a code that
+// contains no listed language (the page in force then stays).
+std::optional<CodePage> codepage_for_language(std::string_view language_code);
+// Switches the runtime's code page from the user's language code (start-up).
+void choose_runtime_codepage();
+
+// Windows-1250 bytes to UTF-8. The five bytes the code page leaves undefined (0x81,
+// 0x83, 0x88, 0x90, 0x98) become the C1 controls of the same value, so every byte
+// survives the round trip.
+std::string cp1250_to_utf8(std::string_view bytes);
+// UTF-8 to Windows-1250; a character the code page lacks becomes "?".
+std::string utf8_to_cp1250(std::string_view text);
+
+// The Unicode code point of a Windows-1250 byte, and back (-1 when absent).
+char32_t cp1250_to_unicode(unsigned char byte);
+int unicode_to_cp1250(char32_t code_point);
+
+}  // namespace rt

@@ -1,0 +1,73 @@
+// Paths reach files the way the system spells them: "\" separates, and a component
+// that has no exact match finds its one case-folded twin.
+#include <gtest/gtest.h>
+
+#include "runtime/os/os.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+class PathTest : public ::testing::Test {
+ protected:
+  os::Platform& system = os::platform();
+  TempDir tree;
+};
+
+TEST_F(PathTest, BackslashesAndMixedCaseReachTheFile) {
+  tree.write("DATA/KLIJENTI.DBF", "table");
+  auto opened = system.open_file(tree.path() + "\\data\\klijenti.dbf", os::Access::read, os::Share::shared,
+                                 os::Disposition::open_existing);
+  ASSERT_TRUE(opened.ok()) << opened.code();
+  char bytes[5] = {};
+  auto got = opened.value()->read_at(0, bytes, 5);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(std::string(bytes, got.value()), "table");
+  EXPECT_EQ(system.resolve(tree.path() + "\\data\\klijenti.dbf").value(), tree / "DATA/KLIJENTI.DBF");
+}
+
+TEST_F(PathTest, AnExactMatchWinsOverATwin) {
+  tree.write("data/a.txt", "lower");
+  tree.write("DATA/a.txt", "upper");
+  EXPECT_EQ(system.resolve(tree.path() + "\\DATA\\a.txt").value(), tree / "DATA/a.txt");
+}
+
+TEST_F(PathTest, TwinsWithoutAnExactMatchAreAmbiguousAndNeverGone) {
+  tree.write("data/a.txt", "lower");
+  tree.write("DATA/a.txt", "upper");
+  const std::string spelled = tree.path() + "\\Data\\a.txt";
+  auto resolved = system.resolve(spelled);
+  EXPECT_FALSE(resolved.ok());
+  for (os::WinCode code : {system.delete_file(spelled), system.remove_dir(tree.path() + "\\Data")}) {
+    EXPECT_NE(code, os::code::ok);
+    EXPECT_NE(code, os::code::file_not_found);
+    EXPECT_NE(code, os::code::path_not_found);
+  }
+  EXPECT_TRUE(tree.exists("data/a.txt"));
+  EXPECT_TRUE(tree.exists("DATA/a.txt"));
+}
+
+TEST_F(PathTest, ANewFileKeepsTheSpellingItWasGiven) {
+  tree.make_dirs("DATA");
+  auto created = system.open_file(tree.path() + "\\data\\New.Txt", os::Access::read_write,
+                                  os::Share::exclusive, os::Disposition::create_always);
+  ASSERT_TRUE(created.ok()) << created.code();
+  EXPECT_TRUE(tree.exists("DATA/New.Txt"));
+}
+
+TEST_F(PathTest, MissingFileAndMissingFolderGiveTwoAndThree) {
+  tree.make_dirs("DATA");
+  auto open = [&](const std::string& relative) {
+    return system
+        .open_file(tree.path() + "\\" + relative, os::Access::read, os::Share::shared,
+                   os::Disposition::open_existing)
+        .code();
+  };
+  EXPECT_EQ(open("data\\none.dbf"), os::code::file_not_found);
+  EXPECT_EQ(open("nodir\\none.dbf"), os::code::path_not_found);
+  tree.write("DATA/file", "x");
+  EXPECT_EQ(open("data\\file\\below"), os::code::path_not_found);
+}
+
+}  // namespace

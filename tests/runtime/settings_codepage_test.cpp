@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "runtime/text/codepage.h"
+#include "runtime/values/settings.h"
+
+namespace {
+
+TEST(SettingsTest, StartValuesAndLogicalTexts) {
+  rt::reset_settings();
+  EXPECT_EQ(rt::SET(rt::set_id::date_format).text(), "mm/dd/yy");
+  EXPECT_FALSE(rt::setting_on(rt::set_id::deleted));
+  EXPECT_TRUE(rt::setting_on(rt::set_id::exclusive));
+  EXPECT_TRUE(rt::setting_on(rt::set_id::hardcommit));
+  EXPECT_EQ(rt::setting_number(rt::set_id::dbflockscheme), 0);
+  EXPECT_EQ(rt::SET(rt::set_id::deleted, rt::Value("ON")), rt::Value(false));
+  EXPECT_TRUE(rt::setting_on(rt::set_id::deleted));
+  rt::SET(rt::set_id::deleted, rt::Value("maybe"));
+  EXPECT_TRUE(rt::setting_on(rt::set_id::deleted));
+  rt::SET(rt::set_id::deleted, rt::Value("Off"));
+  EXPECT_FALSE(rt::setting_on(rt::set_id::deleted));
+  rt::reset_settings();
+}
+
+struct LanguageCase {
+  const char* code;
+  bool switches;
+  rt::CodePage page;
+};
+
+class LanguageCodeTest : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(LanguageCodeTest, ChoosesTheCodePage) {
+  auto page = rt::codepage_for_language(GetParam().code);
+  ASSERT_EQ(page.has_value(), GetParam().switches);
+  if (page) {
+    EXPECT_EQ(*page, GetParam().page);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LanguageCodeTest,
+                         ::testing::Values(LanguageCase{"", true, rt::CodePage::cp437},
+                                           LanguageCase{"hr-HR", false, rt::CodePage::cp437},
+                                           LanguageCase{"sl-SI", true, rt::CodePage::cp1250},
+                                           LanguageCase{"de-AT", true, rt::CodePage::cp1252},
+                                           LanguageCase{"pt-BR", true, rt::CodePage::cp850},
+                                           LanguageCase{"ru-RU", true, rt::CodePage::cp1251},
+                                           LanguageCase{"tr-TR", true, rt::CodePage::cp1254},
+                                           LanguageCase{"el-GR", true, rt::CodePage::cp1253},
+                                           LanguageCase{"en-US", false, rt::CodePage::cp437}));
+
+TEST(CodePageTest, LanguageCodeComesFromTheFirstSetVariable) {
+  setenv("LC_ALL", "", 1);
+  setenv("LC_MESSAGES", "sl_SI.UTF-8", 1);
+  setenv("LANG", "de_DE.UTF-8", 1);
+  EXPECT_EQ(rt::user_language_code(), "sl-SI");
+  rt::choose_runtime_codepage();
+  EXPECT_EQ(rt::runtime_codepage(), rt::CodePage::cp1250);
+  setenv("LC_MESSAGES", "hr_HR.UTF-8", 1);
+  rt::choose_runtime_codepage();
+  EXPECT_EQ(rt::runtime_codepage(), rt::CodePage::cp1250);  // an unlisted code changes nothing
+  unsetenv("LC_MESSAGES");
+  unsetenv("LANG");
+  unsetenv("LC_ALL");
+  rt::choose_runtime_codepage();
+  EXPECT_EQ(rt::runtime_codepage(), rt::CodePage::cp437);
+}
+
+TEST(CodePageTest, EveryWindows1250ByteSurvivesTheRoundTrip) {
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+  EXPECT_EQ(rt::utf8_to_cp1250(rt::cp1250_to_utf8(all)), all);
+  EXPECT_EQ(rt::utf8_to_cp1250("čćđšžČĆĐŠŽ"), "\xE8\xE6\xF0\x9A\x9E\xC8\xC6\xD0\x8A\x8E");
+  EXPECT_EQ(rt::cp1250_to_utf8("\x81\x98"), "\xC2\x81\xC2\x98");
+  EXPECT_EQ(rt::utf8_to_cp1250("日"), "?");
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+/* A plain program that knows nothing of the tool: it holds a file open, or takes or
+ * probes a classic fcntl lock, the way another program of the suite would.
+ *
+ *   plain_probe hold  PATH              open the file and keep it open
+ *   plain_probe lock  PATH START LEN    take a classic write lock and keep it
+ *   plain_probe probe PATH START LEN    print "held" when another lock covers the range
+ *
+ * "hold" and "lock" print one line ("ready", "locked" or "refused") and then wait
+ * until standard input ends or delivers a line. */
+#define _GNU_SOURCE
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static void wait_for_stdin(void) {
+  char line[64];
+  if (fgets(line, sizeof line, stdin) == NULL) return;
+}
+
+static int range_lock(int fd, int command, short type, const char* start, const char* length,
+                      struct flock* request) {
+  memset(request, 0, sizeof *request);
+  request->l_type = type;
+  request->l_whence = SEEK_SET;
+  request->l_start = (off_t)strtoll(start, NULL, 10);
+  request->l_len = (off_t)strtoll(length, NULL, 10);
+  return fcntl(fd, command, request);
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  setvbuf(stdout, NULL, _IONBF, 0);
+  if (strcmp(argv[1], "hold") == 0) {
+    int fd = open(argv[2], O_RDONLY);
+    if (fd < 0) return 3;
+    puts("ready");
+    wait_for_stdin();
+    return 0;
+  }
+  if (argc < 5) return 2;
+  int fd = open(argv[2], O_RDWR);
+  if (fd < 0) return 3;
+  struct flock request;
+  if (strcmp(argv[1], "lock") == 0) {
+    puts(range_lock(fd, F_SETLK, F_WRLCK, argv[3], argv[4], &request) == 0 ? "locked" : "refused");
+    wait_for_stdin();
+    return 0;
+  }
+  if (strcmp(argv[1], "probe") == 0) {
+    if (range_lock(fd, F_GETLK, F_WRLCK, argv[3], argv[4], &request) != 0) return 4;
+    puts(request.l_type == F_UNLCK ? "free" : "held");
+    return 0;
+  }
+  return 2;
+}
