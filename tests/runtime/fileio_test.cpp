@@ -126,3 +126,17 @@ TEST_F(FilePrimitiveTest, ABareNameIsLookedForInTheCurrentDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FcreateRefusalTest, ARefusedFcreateLeavesTheFileAsItWas) {
+  testing_support::TempDir tree;
+  tree.write("Delvoka.log", "lines");
+  testing_support::ChildProcess plain({PLAIN_PROBE, "hold", tree / "Delvoka.log"});
+  ASSERT_EQ(plain.read_line(), "ready");
+  EXPECT_EQ(rt::FCREATE(tree / "Delvoka.log"), -1);
+  EXPECT_EQ(rt::FERROR(), 32);
+  EXPECT_EQ(tree.read("Delvoka.log"), "lines");
+}
+
+}  // namespace
