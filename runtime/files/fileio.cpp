@@ -68,9 +68,12 @@ void split_pattern(std::string_view pattern, std::string& folder, std::string& m
 
 os::Access access_of(int mode) {
   switch (mode & 0x03) {
-    case fo::write: return os::Access::write;
-    case fo::read_write: return os::Access::read_write;
-    default: return os::Access::read;
+    case fo::write:
+      return os::Access::write;
+    case fo::read_write:
+      return os::Access::read_write;
+    default:
+      return os::Access::read;
   }
 }
 
@@ -78,8 +81,7 @@ os::Access access_of(int mode) {
 // and write" or for no sharing, so every partial mode counts as no sharing.
 os::Share share_of(int mode) {
   const int sharing = mode & 0x70;
-  return (sharing == fo::share_compat || sharing == fo::deny_none) ? os::Share::shared
-                                                                    : os::Share::exclusive;
+  return (sharing == fo::share_compat || sharing == fo::deny_none) ? os::Share::shared : os::Share::exclusive;
 }
 
 os::Disposition disposition_of(int mode) {
@@ -136,11 +138,20 @@ unsigned selection_bits(std::string_view selection) {
   unsigned bits = 0;
   for (char c : selection) {
     switch (fold(c)) {
-      case 'H': bits |= os::attr_hidden; break;
-      case 'S': bits |= os::attr_system; break;
-      case 'D': bits |= os::attr_directory; break;
-      case 'V': bits |= os::attr_volume; break;
-      default: break;
+      case 'H':
+        bits |= os::attr_hidden;
+        break;
+      case 'S':
+        bits |= os::attr_system;
+        break;
+      case 'D':
+        bits |= os::attr_directory;
+        break;
+      case 'V':
+        bits |= os::attr_volume;
+        break;
+      default:
+        break;
     }
   }
   return bits;
@@ -222,8 +233,7 @@ long long FWRITE(int handle, std::string_view text, long long count) {
     record_file_error(os::code::invalid_handle);
     return 0;
   }
-  const std::size_t wanted =
-      count < 0 ? 0 : std::min(text.size(), static_cast<std::size_t>(count));
+  const std::size_t wanted = count < 0 ? 0 : std::min(text.size(), static_cast<std::size_t>(count));
   auto written = open->file->write_at(open->position, text.data(), wanted);
   record_file_error(written.code());
   if (!written.ok()) return 0;
@@ -271,10 +281,9 @@ std::vector<DirectoryEntry> DIRECTORY(std::string_view pattern, std::string_view
   for (const auto& entry : listing.value()) {
     if (!wildcard_match(mask, entry.name)) continue;
     if ((entry.attributes & narrowing & ~asked) != 0) continue;
-    result.push_back(DirectoryEntry{entry.name, entry.size,
-                                    Date::from_ymd(entry.modified.year, entry.modified.month,
-                                                   entry.modified.day),
-                                    time_text(entry.modified), os::attribute_letters(entry.attributes)});
+    result.push_back(DirectoryEntry{
+        entry.name, entry.size, Date::from_ymd(entry.modified.year, entry.modified.month, entry.modified.day),
+        time_text(entry.modified), os::attribute_letters(entry.attributes)});
   }
   return result;
 }

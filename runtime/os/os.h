@@ -111,7 +111,7 @@ enum Attribute : unsigned {
 std::string attribute_letters(unsigned attributes);
 
 struct DirEntry {
-  std::string name;    // the entry's name as bytes, without its folder
+  std::string name;        // the entry's name as bytes, without its folder
   std::uint64_t size = 0;  // 0 for folders
   LocalDateTime modified;
   unsigned attributes = 0;

@@ -1,6 +1,6 @@
-#include "runtime/os/os.h"
-
 #include <cstdlib>
+
+#include "runtime/os/os.h"
 
 namespace os {
 
@@ -12,7 +12,7 @@ std::string attribute_letters(unsigned attributes) {
   static constexpr struct {
     unsigned bit;
     char letter;
-  } order[] = {{attr_readonly, 'R'}, {attr_hidden, 'H'},    {attr_system, 'S'}, {attr_archive, 'A'},
+  } order[] = {{attr_readonly, 'R'},  {attr_hidden, 'H'}, {attr_system, 'S'}, {attr_archive, 'A'},
                {attr_directory, 'D'}, {attr_volume, 'V'}, {attr_link, 'L'}};
   std::string letters;
   for (const auto& entry : order) {

@@ -25,19 +25,45 @@ struct State {
 std::map<int, Value> start_values() {
   using namespace set_id;
   return {
-      {date_format, Value("mm/dd/yy")}, {default_folder, Value("")}, {exclusive, Value(true)},
-      {deleted, Value(false)},          {autoshare, Value(0)},       {hardcommit, Value(true)},
-      {dbflockscheme, Value(0)},        {defextensions, Value(true)}, {exact, Value(false)},
-      {fixed, Value(false)},            {decimals, Value(2)},        {epoch, Value(1900)},
-      {path, Value("")},                {softseek, Value(false)},    {unique, Value(false)},
-      {alternate, Value(false)},        {altfile, Value("")},        {extra, Value(false)},
-      {extrafile, Value("")},           {margin, Value(0)},          {printer, Value(false)},
-      {printfile, Value("")},           {debug, Value(false)},       {optimize, Value(true)},
-      {autopen, Value(true)},           {autorder, Value(0)},        {mfileext, Value("")},
-      {mblocksize, Value(64)},          {language, Value("EN")},     {idlerepeat, Value(true)},
-      {filecase, Value(0)},             {dircase, Value(0)},         {dirseparator, Value("\\")},
-      {eol, Value("\r\n")},             {trimfilename, Value(false)}, {forceopt, Value(false)},
-      {delimiters, Value(false)},       {delimchars, Value("::")},   {errorlog, Value("")},
+      {date_format, Value("mm/dd/yy")},
+      {default_folder, Value("")},
+      {exclusive, Value(true)},
+      {deleted, Value(false)},
+      {autoshare, Value(0)},
+      {hardcommit, Value(true)},
+      {dbflockscheme, Value(0)},
+      {defextensions, Value(true)},
+      {exact, Value(false)},
+      {fixed, Value(false)},
+      {decimals, Value(2)},
+      {epoch, Value(1900)},
+      {path, Value("")},
+      {softseek, Value(false)},
+      {unique, Value(false)},
+      {alternate, Value(false)},
+      {altfile, Value("")},
+      {extra, Value(false)},
+      {extrafile, Value("")},
+      {margin, Value(0)},
+      {printer, Value(false)},
+      {printfile, Value("")},
+      {debug, Value(false)},
+      {optimize, Value(true)},
+      {autopen, Value(true)},
+      {autorder, Value(0)},
+      {mfileext, Value("")},
+      {mblocksize, Value(64)},
+      {language, Value("EN")},
+      {idlerepeat, Value(true)},
+      {filecase, Value(0)},
+      {dircase, Value(0)},
+      {dirseparator, Value("\\")},
+      {eol, Value("\r\n")},
+      {trimfilename, Value(false)},
+      {forceopt, Value(false)},
+      {delimiters, Value(false)},
+      {delimchars, Value("::")},
+      {errorlog, Value("")},
   };
 }
 
@@ -71,8 +97,10 @@ Value SET(int setting, const Value& value) {
     if (value.is_logical()) {
       found->second = value;
     } else if (value.is_text()) {
-      if (starts_with_folded(value.text(), "on")) found->second = Value(true);
-      else if (starts_with_folded(value.text(), "off")) found->second = Value(false);
+      if (starts_with_folded(value.text(), "on"))
+        found->second = Value(true);
+      else if (starts_with_folded(value.text(), "off"))
+        found->second = Value(false);
     }
   } else if (previous.is_text() ? value.is_text() : value.is_number()) {
     found->second = value;

@@ -20,14 +20,13 @@ inline constexpr int hardcommit = 106;
 inline constexpr int dbflockscheme = 108;
 inline constexpr int defextensions = 109;
 // Settings with no effect in this system, listed by the fatal error report.
-inline constexpr int exact = 1001, fixed = 1002, decimals = 1003, epoch = 1005, path = 1006,
-                     softseek = 1009, unique = 1010, alternate = 1018, altfile = 1019,
-                     extra = 1020, extrafile = 1021, margin = 1025, printer = 1023,
-                     printfile = 1024, debug = 1031, optimize = 1044, autopen = 1045,
-                     autorder = 1046, mfileext = 1049, mblocksize = 1050, language = 1100,
-                     idlerepeat = 1101, filecase = 1102, dircase = 1103, dirseparator = 1104,
-                     eol = 1105, trimfilename = 1107, forceopt = 1110, delimiters = 1111,
-                     delimchars = 1112, errorlog = 1113;
+inline constexpr int exact = 1001, fixed = 1002, decimals = 1003, epoch = 1005, path = 1006, softseek = 1009,
+                     unique = 1010, alternate = 1018, altfile = 1019, extra = 1020, extrafile = 1021,
+                     margin = 1025, printer = 1023, printfile = 1024, debug = 1031, optimize = 1044,
+                     autopen = 1045, autorder = 1046, mfileext = 1049, mblocksize = 1050, language = 1100,
+                     idlerepeat = 1101, filecase = 1102, dircase = 1103, dirseparator = 1104, eol = 1105,
+                     trimfilename = 1107, forceopt = 1110, delimiters = 1111, delimchars = 1112,
+                     errorlog = 1113;
 }  // namespace set_id
 
 // SET(k): the current value of setting k (NIL for an unknown number).

@@ -67,15 +67,15 @@ using Array = std::vector<Value>;
 class Value {
  public:
   Value() = default;
-  Value(Nil) {}                                            // NOLINT
-  Value(bool logical) : data_(logical) {}                  // NOLINT
-  Value(Number number) : data_(number) {}                  // NOLINT
-  Value(int number) : data_(Number::integer(number)) {}    // NOLINT
+  Value(Nil) {}                                                   // NOLINT
+  Value(bool logical) : data_(logical) {}                         // NOLINT
+  Value(Number number) : data_(number) {}                         // NOLINT
+  Value(int number) : data_(Number::integer(number)) {}           // NOLINT
   Value(std::int64_t number) : data_(Number::integer(number)) {}  // NOLINT
-  Value(std::string text) : data_(std::move(text)) {}      // NOLINT
-  Value(const char* text) : data_(std::string(text)) {}    // NOLINT
-  Value(Date date) : data_(date) {}                        // NOLINT
-  Value(Array array) : data_(std::move(array)) {}          // NOLINT
+  Value(std::string text) : data_(std::move(text)) {}             // NOLINT
+  Value(const char* text) : data_(std::string(text)) {}           // NOLINT
+  Value(Date date) : data_(date) {}                               // NOLINT
+  Value(Array array) : data_(std::move(array)) {}                 // NOLINT
 
   bool is_nil() const { return std::holds_alternative<Nil>(data_); }
   bool is_logical() const { return std::holds_alternative<bool>(data_); }

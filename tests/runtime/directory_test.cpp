@@ -1,11 +1,10 @@
 // DIRECTORY lists entries by name without regard to case, widens by the selection
 // letters, never follows a link, and leaves out what no path of the system can reach.
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 
@@ -31,7 +30,7 @@ class DirectoryTest : public ::testing::Test {
     ASSERT_EQ(symlink((tree / "outside").c_str(), (tree / "F/link").c_str()), 0);
     ASSERT_EQ(mkfifo((tree / "F/fifo").c_str(), 0666), 0);
     socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::string where = tree / "F/sock";
     std::strncpy(address.sun_path, where.c_str(), sizeof address.sun_path - 1);
@@ -62,7 +61,8 @@ TEST_F(DirectoryTest, WithoutSelectionOnlyPlainFilesAndLinks) {
 }
 
 TEST_F(DirectoryTest, PatternsIgnoreCase) {
-  EXPECT_EQ(names(rt::DIRECTORY(tree.path() + "\\f\\*.TXT")), (std::vector<std::string>{"b.txt:A", "C.TXT:RA"}));
+  EXPECT_EQ(names(rt::DIRECTORY(tree.path() + "\\f\\*.TXT")),
+            (std::vector<std::string>{"b.txt:A", "C.TXT:RA"}));
   EXPECT_TRUE(rt::wildcard_match("*.*", "noextension"));
   EXPECT_TRUE(rt::wildcard_match("KL_0??", "kl_042"));
   EXPECT_FALSE(rt::wildcard_match("KL_0??", "KL_0423"));

@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DecisionCase{33, rt::can::fall_back, 0, "fatal"}));
 
 TEST_F(ErrorSystemTest, TheLaunchActsOnTheAnswer) {
-  rt::ERROR open = rt::make_error({21, 1001, "DBFNTX", 32, "data\\klijenti.dbf", "", "",
-                                   rt::can::retry | rt::can::fall_back});
+  rt::ERROR open = rt::make_error(
+      {21, 1001, "DBFNTX", 32, "data\\klijenti.dbf", "", "", rt::can::retry | rt::can::fall_back});
   EXPECT_EQ(rt::launch(open), rt::Outcome::fall_back);
   EXPECT_EQ(open.TRIES(), 1);
   EXPECT_TRUE(rt::network_error());
@@ -164,8 +164,9 @@ TEST_F(ErrorSystemTest, TheNinthNestedLaunchEndsWith9003AndALogEntry) {
   EXPECT_EQ(log.rfind("Application Internal Error - " + tree.path() + "/delvoka\n", 0), 0u) << log;
   EXPECT_NE(log.find("\nTerminated at: "), std::string::npos);
   EXPECT_NE(log.find(std::string("\nInfo: ") + rt::toolkit_version_text + "\n"), std::string::npos);
-  const std::string tail = "Unrecoverable error 9003: Too many recursive error handler calls\n"
-                           "Called from PROMJENI(";
+  const std::string tail =
+      "Unrecoverable error 9003: Too many recursive error handler calls\n"
+      "Called from PROMJENI(";
   EXPECT_NE(log.find(tail), std::string::npos) << log;
   EXPECT_NE(log.find(") in delvoka\nCalled from MAIN("), std::string::npos) << log;
   EXPECT_NE(log.find("\n" + std::string(72, '-') + "\n"), std::string::npos);

@@ -1,10 +1,10 @@
 // The file primitives report through their results and the file error code.
+#include "runtime/files/fileio.h"
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include "runtime/files/fileio.h"
 #include "tests/support/child.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,8 +1,7 @@
 // The file copy replaces the target all at once, keeps its owner and permissions,
 // creates missing folders, and leaves the target alone while another program has it open.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "runtime/os/os.h"
 #include "tests/support/child.h"
@@ -40,8 +39,8 @@ TEST_F(FileCopyTest, CreatesMissingTargetFolders) {
 }
 
 TEST_F(FileCopyTest, ReadsASourceThisProcessHoldsOpenShared) {
-  auto held = os::platform().open_file(tree / "DATA/klijenti.dbf", os::Access::read_write,
-                                       os::Share::shared, os::Disposition::open_existing);
+  auto held = os::platform().open_file(tree / "DATA/klijenti.dbf", os::Access::read_write, os::Share::shared,
+                                       os::Disposition::open_existing);
   ASSERT_TRUE(held.ok());
   ASSERT_EQ(copy("DATA\\klijenti.dbf", "DATA\\klijenti.bck"), os::code::ok);
   EXPECT_EQ(tree.read("DATA/klijenti.bck"), "old");

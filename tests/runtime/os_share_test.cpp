@@ -1,10 +1,9 @@
 // Share modes behave as on Windows: an exclusive open fails while any other open of
 // the file exists and keeps later opens out; shared opens coexist. It holds between
 // two opens of one process, between processes, and against plain programs.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "runtime/os/os.h"
 #include "tests/support/child.h"
@@ -103,8 +102,9 @@ TEST_F(ForeignOpenTest, ARefusedEmptyingOpenLeavesTheContent) {
 TEST_F(ForeignOpenTest, AReadOnlyEntryRefusesWritingEvenToRoot) {
   chmod(file.c_str(), 0444);
   EXPECT_EQ(open_as(file, os::Share::shared).code(), os::code::access_denied);
-  EXPECT_TRUE(os::platform().open_file(file, os::Access::read, os::Share::shared,
-                                       os::Disposition::open_existing).ok());
+  EXPECT_TRUE(os::platform()
+                  .open_file(file, os::Access::read, os::Share::shared, os::Disposition::open_existing)
+                  .ok());
 }
 
 TEST_F(ForeignOpenTest, AFifoIsRefusedWithoutBlocking) {

@@ -1,8 +1,9 @@
 // The value routines produce exactly the texts the logs and folder names are made of.
+#include "runtime/values/routines.h"
+
 #include <gtest/gtest.h>
 
 #include "runtime/os/os.h"
-#include "runtime/values/routines.h"
 #include "runtime/values/settings.h"
 
 namespace {

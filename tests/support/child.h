@@ -65,8 +65,7 @@ std::string hear_parent();
 }  // namespace testing_support
 
 // Defines a routine that a test can run in a second process of this binary.
-#define CHILD_ROUTINE(name)                                                              \
-  static int child_routine_##name(const std::vector<std::string>& args);                 \
-  static ::testing_support::ChildRoutineRegistrar child_registrar_##name(#name,          \
-                                                                         child_routine_##name); \
+#define CHILD_ROUTINE(name)                                                                            \
+  static int child_routine_##name(const std::vector<std::string>& args);                               \
+  static ::testing_support::ChildRoutineRegistrar child_registrar_##name(#name, child_routine_##name); \
   static int child_routine_##name([[maybe_unused]] const std::vector<std::string>& args)

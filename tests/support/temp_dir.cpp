@@ -20,7 +20,8 @@ void make_removable(const fs::path& root) {
   std::error_code ignored;
   fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
   if (!fs::is_directory(fs::symlink_status(root, ignored))) return;
-  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ignored);
+  for (auto it =
+           fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     if (it->is_symlink(ignored)) continue;
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -31,7 +32,8 @@ void make_removable(const fs::path& root) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/delvoka-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/delvoka-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -57,7 +59,9 @@ bool TempDir::exists(const std::string& relative) const {
   return fs::exists(fs::symlink_status(fs::path(path_) / relative, ignored));
 }
 
-void TempDir::make_dirs(const std::string& relative) const { fs::create_directories(fs::path(path_) / relative); }
+void TempDir::make_dirs(const std::string& relative) const {
+  fs::create_directories(fs::path(path_) / relative);
+}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -77,8 +77,7 @@ Census census;
 }  // namespace
 
 bool open_in_other_process(dev_t device, ino_t inode) {
-  return for_each_foreign_open_file(
-      [&](dev_t d, ino_t i) { return d == device && i == inode; });
+  return for_each_foreign_open_file([&](dev_t d, ino_t i) { return d == device && i == inode; });
 }
 
 void note_folder_listed(dev_t device, ino_t inode) {
@@ -89,8 +88,7 @@ void note_folder_listed(dev_t device, ino_t inode) {
   census.open_files.clear();
 }
 
-bool open_elsewhere_in_listed_folder(dev_t folder_device, ino_t folder_inode, dev_t device,
-                                     ino_t inode) {
+bool open_elsewhere_in_listed_folder(dev_t folder_device, ino_t folder_inode, dev_t device, ino_t inode) {
   std::unique_lock<std::mutex> hold(census_mutex);
   const auto now = std::chrono::steady_clock::now();
   const bool same_folder = census.folder_known && census.folder == FileId{folder_device, folder_inode};

@@ -1,6 +1,8 @@
 // The file copy behind the shell's copy: all or nothing. The new content goes to a
 // temporary file beside the target, reaches the disk, and is renamed over the target,
 // so a crash leaves either the old file or the new one, never a part of one.
+#include "runtime/os/posix/copy.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "runtime/os/posix/copy.h"
 #include "runtime/os/posix/file.h"
 #include "runtime/os/posix/removal.h"
 
@@ -44,8 +45,8 @@ mode_t default_file_mode() {
 
 std::string temporary_name(const std::string& target) {
   static std::atomic<unsigned> counter{0};
-  return parent_of(target) + "/." + last_component(target) + ".copy-" +
-         std::to_string(getpid()) + "-" + std::to_string(counter++);
+  return parent_of(target) + "/." + last_component(target) + ".copy-" + std::to_string(getpid()) + "-" +
+         std::to_string(counter++);
 }
 
 WinCode copy_bytes(FileHandle& source, int target_fd) {
@@ -105,8 +106,8 @@ WinCode copy_over(const std::string& source_spelled, const std::string& target_s
   struct stat old {};
   const bool replacing = target->missing == code::ok;
   if (replacing) {
-    auto exclusive = open_posix_file(target_path, Access::read_write, Share::exclusive,
-                                     Disposition::open_existing);
+    auto exclusive =
+        open_posix_file(target_path, Access::read_write, Share::exclusive, Disposition::open_existing);
     if (!exclusive.ok()) return exclusive.code();
     held_target = std::move(exclusive.value());
     if (fstat(static_cast<PosixFile&>(*held_target).descriptor(), &old) != 0) return from_errno(errno);

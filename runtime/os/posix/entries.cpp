@@ -1,3 +1,5 @@
+#include "runtime/os/posix/entries.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,8 +8,6 @@
 #include <cerrno>
 #include <ctime>
 #include <memory>
-
-#include "runtime/os/posix/entries.h"
 
 namespace os::posix {
 
@@ -60,10 +60,15 @@ unsigned attributes_of(const struct stat& info, const std::string& name) {
 
 LocalDateTime to_local(std::int64_t seconds, long nanoseconds) {
   std::time_t when = static_cast<std::time_t>(seconds);
-  std::tm parts {};
+  std::tm parts{};
   localtime_r(&when, &parts);
-  return LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                       parts.tm_min,         parts.tm_sec,     static_cast<int>(nanoseconds / 1000000)};
+  return LocalDateTime{parts.tm_year + 1900,
+                       parts.tm_mon + 1,
+                       parts.tm_mday,
+                       parts.tm_hour,
+                       parts.tm_min,
+                       parts.tm_sec,
+                       static_cast<int>(nanoseconds / 1000000)};
 }
 
 Result<std::vector<DirEntry>> list_folder(const std::string& spelled) {

@@ -1,10 +1,10 @@
+#include "runtime/os/posix/file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-#include "runtime/os/posix/file.h"
 
 namespace os::posix {
 
@@ -28,8 +28,7 @@ int ofd_lock(int fd, short type, std::uint64_t start, std::uint64_t length, bool
 }
 
 WinCode lock_failure(int error) {
-  return (error == EAGAIN || error == EACCES || error == EDEADLK) ? code::lock_violation
-                                                                   : from_errno(error);
+  return (error == EAGAIN || error == EACCES || error == EDEADLK) ? code::lock_violation : from_errno(error);
 }
 
 }  // namespace

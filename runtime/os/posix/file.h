@@ -30,7 +30,6 @@ class PosixFile final : public FileHandle {
 };
 
 // The open of Platform::open_file.
-Result<File> open_posix_file(const std::string& path, Access access, Share share,
-                             Disposition disposition);
+Result<File> open_posix_file(const std::string& path, Access access, Share share, Disposition disposition);
 
 }  // namespace os::posix

@@ -36,8 +36,7 @@ WinCode refuse_existing(const std::string& path, Access access, Disposition disp
 
 // Opens the descriptor. An exclusive open wants a write lock on the share byte, which
 // needs a writable descriptor, so it asks for one even to read, when permitted.
-int open_descriptor(const std::string& path, Access access, Share share, bool create,
-                    bool& readable_only) {
+int open_descriptor(const std::string& path, Access access, Share share, bool create, bool& readable_only) {
   const int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT | O_EXCL : 0);
   readable_only = false;
   if (access != Access::read) return open(path.c_str(), O_RDWR | common, 0666);

@@ -51,8 +51,7 @@ struct DirCloser {
 enum class Match { none, one, ambiguous, error };
 
 // Looks for the one entry of folder that equals name with ASCII letters folded.
-Match find_folded(const std::string& folder, const std::string& name, std::string& found,
-                  WinCode& failure) {
+Match find_folded(const std::string& folder, const std::string& name, std::string& found, WinCode& failure) {
   std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
   if (!dir) {
     failure = from_errno(errno);
@@ -106,8 +105,7 @@ Result<ResolvedPath> resolve_path(const std::string& spelled) {
     const std::string& part = parts[i];
     const bool last = i + 1 == parts.size();
     std::string exact = join(built, part);
-    if (part == "." || part == ".." ||
-        fstatat(AT_FDCWD, exact.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (part == "." || part == ".." || fstatat(AT_FDCWD, exact.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
       built = exact;
     } else {
       if (errno != ENOENT && errno != ENOTDIR) return Result<ResolvedPath>::failure(from_errno(errno));
@@ -115,11 +113,15 @@ Result<ResolvedPath> resolve_path(const std::string& spelled) {
       std::string found;
       WinCode failure = code::ok;
       switch (find_folded(built, part, found, failure)) {
-        case Match::ambiguous: return Result<ResolvedPath>::failure(code::invalid_name);
-        case Match::error: return Result<ResolvedPath>::failure(failure);
+        case Match::ambiguous:
+          return Result<ResolvedPath>::failure(code::invalid_name);
+        case Match::error:
+          return Result<ResolvedPath>::failure(failure);
         case Match::none:
           return ResolvedPath{exact, last ? code::file_not_found : code::path_not_found};
-        case Match::one: built = join(built, found); break;
+        case Match::one:
+          built = join(built, found);
+          break;
       }
     }
     if (!last && !is_directory(built)) return ResolvedPath{built, code::path_not_found};

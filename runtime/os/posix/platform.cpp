@@ -29,7 +29,7 @@ class AbstractSocketGuard final : public InstanceGuard {
   explicit AbstractSocketGuard(const std::string& name) {
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return;
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     // Abstract names start with a NUL byte; the user id keeps users apart.
     std::string key = "delvoka-instance:" + std::to_string(geteuid()) + ":" + name;
@@ -107,13 +107,13 @@ class PosixPlatform final : public Platform {
   }
 
   LocalDateTime local_now() override {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return to_local(now.tv_sec, now.tv_nsec);
   }
 
   void sleep_ms(int milliseconds) override {
-    timespec wait {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
   }

@@ -19,10 +19,10 @@ WinCode from_errno(int error);
 // Where a spelled path leads. "\" and "/" separate; a component matches exactly, or
 // else the one entry equal to it with ASCII letters folded.
 struct ResolvedPath {
-  std::string path;      // the file system's spelling; the last component keeps the
-                         // caller's spelling when it does not exist
-  WinCode missing = 0;   // 0 the entry exists; 2 only the last component is missing;
-                         // 3 a folder above it is missing or is not a folder
+  std::string path;     // the file system's spelling; the last component keeps the
+                        // caller's spelling when it does not exist
+  WinCode missing = 0;  // 0 the entry exists; 2 only the last component is missing;
+                        // 3 a folder above it is missing or is not a folder
 };
 
 // Fails only when a component is ambiguous (two entries equal after folding) or the
@@ -49,8 +49,7 @@ bool open_in_other_process(dev_t device, ino_t inode);
 void note_folder_listed(dev_t device, ino_t inode);
 // As open_in_other_process, answered from the census of the folder last listed when
 // the file lies in that folder.
-bool open_elsewhere_in_listed_folder(dev_t folder_device, ino_t folder_inode, dev_t device,
-                                     ino_t inode);
+bool open_elsewhere_in_listed_folder(dev_t folder_device, ino_t folder_inode, dev_t device, ino_t inode);
 
 LocalDateTime to_local(std::int64_t seconds, long nanoseconds);
 

@@ -1,9 +1,9 @@
+#include "runtime/os/posix/removal.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "runtime/os/posix/removal.h"
 
 namespace os::posix {
 

@@ -1,0 +1,35 @@
+// Removal of a client's folders: DELVOKA removes one client's folder in one module
+// data folder and logs a failure; DELETEDIR removes a folder tree depth first.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "runtime/values/value.h"
+
+namespace delvoka {
+
+// The thirteen module data folders, in the order a purge visits them.
+inline constexpr std::array<const char*, 13> module_folders = {
+    "TUMBRELA", "FIZO",    "MORV",  "PELUX",    "QUOLA",  "HALMIR", "NORELT",
+    "ZORP",     "GANTERO", "WEMBA", "KORFALIN", "URSOMA", "BELTIX"};
+
+// Client numbers 0 to 999 have a folder of their own ("KL_" + three digits). Any other
+// number would share a name with another client (1234 and 123 both give KL_123), so
+// such a client has no folder the tool may touch.
+bool has_own_folder(const rt::Number& client);
+
+// "KL_" + PADL(ALLTRIM(STR(client)), 3, "0").
+std::string client_folder_name(const rt::Number& client);
+
+// Removes the client's folder in the module data folder beside the executable. True
+// when the folder is gone (or never was); false, after logging, when a removal failed.
+// A client without a folder of its own is refused at once: false, nothing touched.
+bool DELVOKA(const std::string& module, const rt::Number& client);
+
+// Removes a folder tree depth first: files and subfolders, hidden ones too, then the
+// folder. Links are removed as links; their targets are never entered. Stops at the
+// first failure with one log line naming what could not be removed.
+bool DELETEDIR(const std::string& folder);
+
+}  // namespace delvoka

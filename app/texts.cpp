@@ -1,0 +1,66 @@
+#include "app/texts.h"
+
+#include "runtime/text/codepage.h"
+
+namespace delvoka {
+
+namespace {
+
+std::string w(const char* utf8) { return rt::utf8_to_cp1250(utf8); }
+
+Texts build() {
+  Texts t;
+  t.activity_log = "Delvoka.log";
+  t.run_rule = std::string(41, '-');
+  t.start = "Start";
+  t.station = "Stanica:";
+  t.user = "Korisnik:";
+  t.declined = "Odustao od brisanja.";
+  t.cannot_delete_file = "Ne mogu obrisati datoteku:";
+  t.cannot_delete_folder = "Ne mogu obrisati direktorij:";
+  t.could_not_remove = "Nisam uspio obrisati ";
+  t.client = "Klijent:";
+  t.purged = " je pobrisan";
+  t.error_client = "GRESKA! Klijent:";
+  t.not_purged = " NIJE pobrisan";
+  t.marked_total = w("Ukupno označeno:");
+  t.removed_total = " brisano:";
+  t.end = "End";
+  t.nothing_marked_log = w("Ništa nije označeno.");
+  t.number_out_of_range = "Broj klijenta izvan raspona 0-999: ";
+  t.record_no_longer_client_head = "Zapis ";
+  t.record_no_longer_client_tail = w(" više nije klijent ");
+  t.gave_up_waiting = w("Odustao od čekanja na zapis klijenta ");
+  t.upgrade_log = "Kopiraj.log";
+  t.backup_failed = "Ne mogu napraviti kopiju datoteke DATA\\KLIJENTI.DBF u DATA\\KLIJENTI.BCK";
+  t.copy_back_failed = "Ne mogu iskopirati DATA\\KLIJENTI1.DBF u DATA\\KLIJENTI.DBF";
+  t.copy_by_hand = w("Probaj iskopirati ručno.");
+  t.new_version_installed = "Instalirana je nova verzija baze ";
+  t.cannot_find_file = w("Ne mogu pronaći datoteku ");
+  t.cannot_open_table = "Ne mogu otvoriti bazu klijenti.dbf";
+  t.cannot_open_for_pack = "Ne mogu otvoriti bazu klijenti.dbf za pakiranje.";
+  t.cannot_reopen_table = "Ne mogu ponovno otvoriti bazu klijenti.dbf.";
+  t.other_tree = w("Baza u tekućoj mapi nije baza pokraj programa: ");
+  t.help = "Dva puta klikni za označavanje klijenta.";
+  t.confirm_purge =
+      "Brisanje podataka!\r\n\r\nPrije brisanja OBAVEZNO napraviti backup.\r\n\r\nNastaviti s brisanjem?";
+  t.nothing_marked = w("Ništa nije označeno");
+  t.finished = w("Završeno.");
+  t.no = "Ne";
+  t.purge_button = w("Briši označene");
+  t.help_button = "?";
+  t.window_caption = "Brisanje klijenata v1.1";
+  t.waiting_for_lock = w("Čekam da drugi program otpusti klijenta ");
+  t.cancel = "Odustani";
+  t.purge_in_progress = w("Brisanje je u tijeku. Pričekajte kraj.");
+  return t;
+}
+
+}  // namespace
+
+const Texts& texts() {
+  static const Texts all = build();
+  return all;
+}
+
+}  // namespace delvoka

@@ -1,0 +1,59 @@
+// Every text the tool writes to its logs or shows the operator, as Windows-1250 bytes.
+// The source spells them in UTF-8; they are converted once, on first use.
+#pragma once
+
+#include <string>
+
+namespace delvoka {
+
+struct Texts {
+  // Activity log "Delvoka.log"
+  std::string activity_log;
+  std::string run_rule;
+  std::string start;
+  std::string station;
+  std::string user;
+  std::string declined;
+  std::string cannot_delete_file;
+  std::string cannot_delete_folder;
+  std::string could_not_remove;
+  std::string client;
+  std::string purged;
+  std::string error_client;
+  std::string not_purged;
+  std::string marked_total;
+  std::string removed_total;
+  std::string end;
+  std::string nothing_marked_log;
+  std::string number_out_of_range;
+  std::string record_no_longer_client_head;
+  std::string record_no_longer_client_tail;
+  std::string gave_up_waiting;
+  // Upgrade log "Kopiraj.log"
+  std::string upgrade_log;
+  std::string backup_failed;
+  std::string copy_back_failed;
+  std::string copy_by_hand;
+  std::string new_version_installed;
+  // Shown to the operator
+  std::string cannot_find_file;
+  std::string cannot_open_table;
+  std::string cannot_open_for_pack;
+  std::string cannot_reopen_table;
+  std::string other_tree;
+  std::string help;
+  std::string confirm_purge;
+  std::string nothing_marked;
+  std::string finished;
+  std::string no;
+  std::string purge_button;
+  std::string help_button;
+  std::string window_caption;
+  std::string waiting_for_lock;
+  std::string cancel;
+  std::string purge_in_progress;
+};
+
+const Texts& texts();
+
+}  // namespace delvoka

@@ -1,0 +1,44 @@
+#include "app/activity_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "runtime/text/codepage.h"
+#include "tests/app/app_fixture.h"
+
+namespace {
+
+using app_testing::DataTreeTest;
+
+class ActivityLogTest : public DataTreeTest {};
+
+TEST_F(ActivityLogTest, TheFirstLineCreatesTheLogAndIsItsOnlyContent) {
+  delvoka::LOGFILE("Delvoka.log", {"Start"});
+  EXPECT_EQ(tree.read("Delvoka.log"), "05.03.15 14:07:09 : Start\t\r\n");
+  EXPECT_EQ(tree.read("Delvoka.log").size(), 28u);
+}
+
+TEST_F(ActivityLogTest, LinesAppendInCallOrderWithTheirBytesUnchanged) {
+  const std::string name = rt::utf8_to_cp1250("Klijent:7 Čačić d.o.o. je pobrisan ");
+  delvoka::LOGFILE("Delvoka.log", {"Stanica:"});
+  delvoka::LOGFILE("Delvoka.log", {name});
+  EXPECT_EQ(tree.read("Delvoka.log"),
+            "05.03.15 14:07:09 : Stanica:\t\r\n05.03.15 14:07:09 : " + name + "\t\r\n");
+}
+
+TEST_F(ActivityLogTest, LineBreaksInsideATextCannotForgeALine) {
+  delvoka::log_activity("Klijent:5 Evil\r\n05.03.15 14:07:09 : Klijent:6 Forged je pobrisan");
+  EXPECT_EQ(activity_lines(), (std::vector<std::string>{stamped(
+                                  "Klijent:5 Evil^M^J05.03.15 14:07:09 : Klijent:6 Forged je pobrisan")}));
+}
+
+TEST_F(ActivityLogTest, ALogThatCannotBeOpenedLosesTheLineQuietly) {
+  tree.make_dirs("Delvoka.log");
+  delvoka::LOGFILE("Delvoka.log", {"Start"});
+  tree.write("Kopiraj.log", "old\r\n");
+  chmod((tree / "Kopiraj.log").c_str(), 0444);
+  delvoka::LOGFILE("Kopiraj.log", {"Start"});
+  EXPECT_EQ(tree.read("Kopiraj.log"), "old\r\n");
+}
+
+}  // namespace
