@@ -110,6 +110,13 @@ enum Attribute : unsigned {
 // The attribute letters of a set of attributes, in the order R H S A D V L.
 std::string attribute_letters(unsigned attributes);
 
+// Identifies a file whatever path reaches it (links followed).
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
 struct DirEntry {
   std::string name;        // the entry's name as bytes, without its folder
   std::uint64_t size = 0;  // 0 for folders
@@ -174,6 +181,8 @@ class Platform {
   virtual Result<std::vector<DirEntry>> list_dir(const std::string& path) = 0;
   // Attributes of one entry, described by itself (links are not followed).
   virtual Result<DirEntry> stat_entry(const std::string& path) = 0;
+  // Which file a path names, so that two spellings can be compared.
+  virtual Result<FileId> file_id(const std::string& path) = 0;
   // The spelled path as it reaches the file system (separators and case resolved).
   virtual Result<std::string> resolve(const std::string& path) = 0;
 
@@ -214,6 +223,7 @@ class PlatformWrapper : public Platform {
   WinCode remove_dir(const std::string& path) override { return target_.remove_dir(path); }
   Result<std::vector<DirEntry>> list_dir(const std::string& path) override { return target_.list_dir(path); }
   Result<DirEntry> stat_entry(const std::string& path) override { return target_.stat_entry(path); }
+  Result<FileId> file_id(const std::string& path) override { return target_.file_id(path); }
   Result<std::string> resolve(const std::string& path) override { return target_.resolve(path); }
   std::optional<std::string> get_env(const std::string& name) override { return target_.get_env(name); }
   std::string executable_path() override { return target_.executable_path(); }

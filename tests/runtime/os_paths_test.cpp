@@ -71,3 +71,21 @@ TEST_F(PathTest, MissingFileAndMissingFolderGiveTwoAndThree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileIdTest, TwoSpellingsOfOneFileAgreeAndOtherFilesDiffer) {
+  testing_support::TempDir tree;
+  tree.write("DATA/KLIJENTI.DBF", "a");
+  tree.write("other/DATA/klijenti.dbf", "b");
+  auto& system = os::platform();
+  auto first = system.file_id(tree.path() + "\\data\\klijenti.dbf");
+  auto second = system.file_id(tree / "DATA/KLIJENTI.DBF");
+  auto other = system.file_id(tree.path() + "\\other\\data\\klijenti.dbf");
+  ASSERT_TRUE(first.ok() && second.ok() && other.ok());
+  EXPECT_EQ(first.value(), second.value());
+  EXPECT_FALSE(first.value() == other.value());
+  EXPECT_EQ(system.file_id(tree / "none").code(), os::code::file_not_found);
+}
+
+}  // namespace

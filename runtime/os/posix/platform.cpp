@@ -79,6 +79,13 @@ class PosixPlatform final : public Platform {
   WinCode remove_dir(const std::string& path) override { return remove_folder(path); }
   Result<std::vector<DirEntry>> list_dir(const std::string& path) override { return list_folder(path); }
   Result<DirEntry> stat_entry(const std::string& path) override { return describe_entry(path); }
+  Result<FileId> file_id(const std::string& path) override {
+    auto found = existing_path(path);
+    if (!found.ok()) return Result<FileId>::failure(found.code());
+    struct stat info {};
+    if (stat(found->c_str(), &info) != 0) return Result<FileId>::failure(from_errno(errno));
+    return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  }
   Result<std::string> resolve(const std::string& path) override {
     auto resolved = resolve_path(path);
     if (!resolved.ok()) return Result<std::string>::failure(resolved.code());
