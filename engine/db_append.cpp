@@ -15,7 +15,8 @@ using engine::WorkAreas;
 // the destination selected again.
 class SourceArea {
  public:
-  explicit SourceArea(int destination) : destination_(destination), number_(WorkAreas::of_thread().first_free()) {
+  explicit SourceArea(int destination)
+      : destination_(destination), number_(WorkAreas::of_thread().first_free()) {
     WorkAreas::of_thread().select(number_);
   }
   ~SourceArea() {

@@ -31,7 +31,8 @@ long long area_of_text(std::string_view text) {
   for (;;) {
     if (const int letter = engine::reserved_letter_area(text)) return letter;
     if (engine::WorkArea* area = WorkAreas::of_thread().by_alias(text)) return area->number;
-    if (rt::raise({15, 1002, "BASE", 0, "", std::string(text), "", rt::can::retry}) != rt::Outcome::retry) return -1;
+    if (rt::raise({15, 1002, "BASE", 0, "", std::string(text), "", rt::can::retry}) != rt::Outcome::retry)
+      return -1;
   }
 }
 
@@ -58,7 +59,8 @@ bool select_alias(std::string_view alias) {
       WorkAreas::of_thread().select(letter);
       return true;
     }
-    if (rt::raise({15, 1002, "BASE", 0, "", std::string(alias), "", rt::can::retry}) != rt::Outcome::retry) return false;
+    if (rt::raise({15, 1002, "BASE", 0, "", std::string(alias), "", rt::can::retry}) != rt::Outcome::retry)
+      return false;
   }
 }
 
@@ -81,8 +83,9 @@ void DBSELECTAREA(std::string_view area) {
   WorkAreas::of_thread().select(area_or_first_free(number == engine::highest_area ? 0 : number));
 }
 
-bool DBUSEAREA(bool new_area, std::string_view driver, std::string_view file, std::optional<std::string> alias,
-               std::optional<bool> shared, bool read_only, std::string_view codepage, long long connection) {
+bool DBUSEAREA(bool new_area, std::string_view driver, std::string_view file,
+               std::optional<std::string> alias, std::optional<bool> shared, bool read_only,
+               std::string_view codepage, long long connection) {
   (void)codepage;    // tables are read in the runtime's own code page, without translation
   (void)connection;  // the table driver takes no connection
   WorkAreas& areas = WorkAreas::of_thread();
@@ -148,7 +151,8 @@ rt::Value alias_field(std::string_view alias, std::string_view field) {
   if (!select_alias(alias)) return rt::Value();
   do {
     if (const std::size_t position = field_in_current(field)) {
-      if (std::optional<rt::Value> value = WorkAreas::of_thread().current_area()->table->get(position)) return *value;
+      if (std::optional<rt::Value> value = WorkAreas::of_thread().current_area()->table->get(position))
+        return *value;
     }
   } while (missing_variable(field));
   return rt::Value();

@@ -44,8 +44,8 @@ void keep_in_area(int number, const engine::Driver& driver, std::unique_ptr<dbf1
 
 }  // namespace
 
-bool DBCREATE(std::string_view file, const rt::Value& structure, std::string_view driver, const rt::Value& keep_open,
-              std::string_view alias) {
+bool DBCREATE(std::string_view file, const rt::Value& structure, std::string_view driver,
+              const rt::Value& keep_open, std::string_view alias) {
   if (!structure.is_array()) {
     engine::raise_argument_error(1014, "DBCREATE");
     return false;
@@ -67,9 +67,13 @@ bool DBCREATE(std::string_view file, const rt::Value& structure, std::string_vie
   }
   dbf1::NewTable table{chosen->name, engine::table_file_name(file, false)};
   switch (dbf1::define_table(rows, table)) {
-    case dbf1::DefinitionOutcome::refused_type: engine::raise_argument_error(1014, "DBCREATE"); return false;
-    case dbf1::DefinitionOutcome::silent_failure: return false;
-    case dbf1::DefinitionOutcome::ok: break;
+    case dbf1::DefinitionOutcome::refused_type:
+      engine::raise_argument_error(1014, "DBCREATE");
+      return false;
+    case dbf1::DefinitionOutcome::silent_failure:
+      return false;
+    case dbf1::DefinitionOutcome::ok:
+      break;
   }
   if (dbf1::header_size + table.descriptor_bytes.size() + 2 > dbf1::max_header_length) {
     engine::raise_driver_error(chosen->name, {engine::sub::data_width, 0, std::string(file), "", 0, 20});

@@ -10,10 +10,10 @@
 namespace engine {
 
 namespace sub {
-inline constexpr long long open = 1001, create = 1004, read = 1010, write = 1011,
-                           corruption = 1012, data_type = 1020, data_width = 1021,
-                           lock_required = 1022, exclusive_required = 1023,
-                           append_lock = 1024, write_not_allowed = 1025, lock_failure = 1038;
+inline constexpr long long open = 1001, create = 1004, read = 1010, write = 1011, corruption = 1012,
+                           data_type = 1020, data_width = 1021, lock_required = 1022,
+                           exclusive_required = 1023, append_lock = 1024, write_not_allowed = 1025,
+                           lock_failure = 1038;
 }  // namespace sub
 
 // The driver's fixed mapping from subcode to generic code (30 for any other).

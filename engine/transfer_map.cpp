@@ -52,7 +52,8 @@ std::size_t listed_field_position(const TableView& view, const std::string& list
   return view.table.field_position(name);
 }
 
-TransferMap build_transfer_map(const TableView& source, const TableView& destination, const rt::Value& fields) {
+TransferMap build_transfer_map(const TableView& source, const TableView& destination,
+                               const rt::Value& fields) {
   TransferMap map;
   const auto& from = source.table.fields();
   const auto& to = destination.table.fields();
@@ -67,7 +68,8 @@ TransferMap build_transfer_map(const TableView& source, const TableView& destina
   } else {
     for (std::size_t s = 1; s <= from.size(); ++s) {
       const std::size_t d = destination.table.field_position(from[s - 1].name);
-      const bool taken = std::any_of(map.pairs.begin(), map.pairs.end(), [d](const auto& p) { return p.second == d; });
+      const bool taken =
+          std::any_of(map.pairs.begin(), map.pairs.end(), [d](const auto& p) { return p.second == d; });
       if (d && !taken) map.pairs.emplace_back(s, d);
     }
   }

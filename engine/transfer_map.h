@@ -25,7 +25,8 @@ struct TableView {
 
 // fields: an array of names (texts, or arrays whose first element is the name); an
 // empty array or anything else means every source field.
-TransferMap build_transfer_map(const TableView& source, const TableView& destination, const rt::Value& fields);
+TransferMap build_transfer_map(const TableView& source, const TableView& destination,
+                               const rt::Value& fields);
 
 // A name from a field list matched against a table: trimmed, raised, an "alias->" or
 // "FIELD->" prefix dropped; 0 when the table has no such field.

@@ -177,8 +177,8 @@ void close_area(int number) {
   if (area) area->table->close();
 }
 
-bool open_into_area(int number, const Driver& driver, std::string_view file, const std::optional<std::string>& alias,
-                    bool shared, bool read_only) {
+bool open_into_area(int number, const Driver& driver, std::string_view file,
+                    const std::optional<std::string>& alias, bool shared, bool read_only) {
   if (rt::setting_number(rt::set_id::autoshare) == 2) shared = false;
   const std::string path = table_file_name(file);
   std::unique_ptr<dbf1::Table> table = dbf1::Table::open({driver.name, path, shared, read_only});

@@ -76,7 +76,7 @@ void close_area(int number);
 
 // Opens a table into an area (the driver's part of DBUSEAREA from the open on).
 // alias: nullopt derives it from the file name, "" means none.
-bool open_into_area(int number, const Driver& driver, std::string_view file, const std::optional<std::string>& alias,
-                    bool shared, bool read_only);
+bool open_into_area(int number, const Driver& driver, std::string_view file,
+                    const std::optional<std::string>& alias, bool shared, bool read_only);
 
 }  // namespace engine

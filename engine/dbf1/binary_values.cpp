@@ -16,9 +16,12 @@ constexpr std::int64_t day_milliseconds = 86400000;
 
 std::size_t integer_size(const Field& field) {
   switch (field.kind) {
-    case Kind::row_version: return 8;
-    case Kind::auto_increment: return 4;
-    case Kind::currency: return field.length;
+    case Kind::row_version:
+      return 8;
+    case Kind::auto_increment:
+      return 4;
+    case Kind::currency:
+      return field.length;
     default:
       return (field.length <= 4 || field.length == 8) ? field.length : 4;
   }
@@ -46,7 +49,8 @@ bool parse_clock(const std::string& text, std::size_t pos, std::int64_t& millise
   int hour = 0, minute = 0, second = 0, milli = 0, used = 0;
   if (std::sscanf(text.c_str() + pos, "%2d:%2d:%2d%n", &hour, &minute, &second, &used) != 3) return false;
   if (text.size() > pos + used && std::sscanf(text.c_str() + pos + used, ".%3d", &milli) != 1) return false;
-  if (hour > 23 || minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0 || milli < 0) return false;
+  if (hour > 23 || minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0 || milli < 0)
+    return false;
   milliseconds = ((hour * 60 + minute) * 60 + second) * 1000LL + milli;
   return true;
 }
@@ -69,7 +73,8 @@ bool store_timestamp(char* bytes, const rt::Value& value) {
   }
   int year = 0, month = 0, day = 0;
   std::int64_t milliseconds = 0;
-  if (text.size() < 19 || std::sscanf(text.c_str(), "%4d-%2d-%2d", &year, &month, &day) != 3 || text[10] != ' ')
+  if (text.size() < 19 || std::sscanf(text.c_str(), "%4d-%2d-%2d", &year, &month, &day) != 3 ||
+      text[10] != ' ')
     return false;
   const rt::Date date = rt::Date::from_ymd(year, month, day);
   if (date.empty() || !parse_clock(text, 11, milliseconds)) return false;
@@ -178,7 +183,8 @@ void text_to_utf16(const std::string& text, char* bytes, std::size_t length) {
 void stamp_now(char* bytes8) {
   const os::LocalDateTime now = os::platform().local_now();
   const rt::Date today = rt::Date::from_ymd(now.year, now.month, now.day);
-  put_timestamp(bytes8, today.julian(), ((now.hour * 60 + now.minute) * 60 + now.second) * 1000LL + now.millisecond);
+  put_timestamp(bytes8, today.julian(),
+                ((now.hour * 60 + now.minute) * 60 + now.second) * 1000LL + now.millisecond);
 }
 
 }  // namespace dbf1

@@ -74,18 +74,29 @@ EncodeResult encode_numeric(const Field& field, char* bytes, const rt::Number& n
 
 std::optional<rt::Value> decode_text_kind(const Field& field, const char* bytes) {
   switch (field.kind) {
-    case Kind::unicode_text: case Kind::unicode_var: return rt::Value(utf16_to_text(bytes, field.length));
-    case Kind::time_of_day: return rt::Value(time_of_day_text(get_le(bytes, 4)));
-    case Kind::timestamp: case Kind::modified_time: return rt::Value(timestamp_text(bytes));
-    default: return rt::Value(std::string(bytes, field.length));
+    case Kind::unicode_text:
+    case Kind::unicode_var:
+      return rt::Value(utf16_to_text(bytes, field.length));
+    case Kind::time_of_day:
+      return rt::Value(time_of_day_text(get_le(bytes, 4)));
+    case Kind::timestamp:
+    case Kind::modified_time:
+      return rt::Value(timestamp_text(bytes));
+    default:
+      return rt::Value(std::string(bytes, field.length));
   }
 }
 
 EncodeResult encode_text_kind(const Field& field, char* bytes, const rt::Value& value) {
   if (!value.is_text()) return EncodeResult::wrong_type;
   switch (field.kind) {
-    case Kind::unicode_text: case Kind::unicode_var: text_to_utf16(value.text(), bytes, field.length); break;
-    default: copy_text(value.text(), bytes, field.length); break;
+    case Kind::unicode_text:
+    case Kind::unicode_var:
+      text_to_utf16(value.text(), bytes, field.length);
+      break;
+    default:
+      copy_text(value.text(), bytes, field.length);
+      break;
   }
   return EncodeResult::ok;
 }
@@ -125,55 +136,80 @@ rt::Number parse_numeric(const char* text, std::size_t length, int decimals, boo
   const int size = static_cast<int>(length);
   if (!point && whole_digits <= 18 && decimals == 0)
     return rt::Number::integer(negative ? -whole : whole, size);
-  double value = (!point && whole_digits <= 18) ? static_cast<double>(whole) : parse_double(digits, number_end);
+  double value =
+      (!point && whole_digits <= 18) ? static_cast<double>(whole) : parse_double(digits, number_end);
   if (negative) value = -value;
-  if (decimals > 0) return rt::Number::real(value, size - decimals - 1 > 0 ? size - decimals - 1 : 0, decimals);
+  if (decimals > 0)
+    return rt::Number::real(value, size - decimals - 1 > 0 ? size - decimals - 1 : 0, decimals);
   return rt::Number::real(value, size, 0);
 }
 
 std::optional<rt::Value> decode_field(const Field& field, const char* record) {
   const char* bytes = record + field.offset;
   switch (field.kind) {
-    case Kind::character: return rt::Value(std::string(bytes, field.length));
-    case Kind::numeric: return rt::Value(parse_numeric(bytes, field.length, field.decimals, false));
-    case Kind::floating: return rt::Value(parse_numeric(bytes, field.length, field.decimals, true));
-    case Kind::date: return decode_date8(bytes);
-    case Kind::date_binary: return rt::Value(rt::Date::from_julian(static_cast<std::int64_t>(get_le(bytes, field.length))));
+    case Kind::character:
+      return rt::Value(std::string(bytes, field.length));
+    case Kind::numeric:
+      return rt::Value(parse_numeric(bytes, field.length, field.decimals, false));
+    case Kind::floating:
+      return rt::Value(parse_numeric(bytes, field.length, field.decimals, true));
+    case Kind::date:
+      return decode_date8(bytes);
+    case Kind::date_binary:
+      return rt::Value(rt::Date::from_julian(static_cast<std::int64_t>(get_le(bytes, field.length))));
     case Kind::logical: {
       const char c = bytes[0];
       return rt::Value(c == 'T' || c == 't' || c == 'Y' || c == 'y');
     }
-    case Kind::integer: case Kind::currency: case Kind::row_version: case Kind::auto_increment:
+    case Kind::integer:
+    case Kind::currency:
+    case Kind::row_version:
+    case Kind::auto_increment:
     case Kind::double_float:
       return rt::Value(binary_number(field, bytes));
-    case Kind::memo: case Kind::unicode_memo: return std::nullopt;
-    default: return decode_text_kind(field, bytes);
+    case Kind::memo:
+    case Kind::unicode_memo:
+      return std::nullopt;
+    default:
+      return decode_text_kind(field, bytes);
   }
 }
 
 EncodeResult encode_field(const Field& field, char* record, const rt::Value& value) {
   char* bytes = record + field.offset;
   switch (field.kind) {
-    case Kind::character: case Kind::varchar: case Kind::variant: case Kind::unicode_text:
+    case Kind::character:
+    case Kind::varchar:
+    case Kind::variant:
+    case Kind::unicode_text:
     case Kind::unicode_var:
       return encode_text_kind(field, bytes, value);
-    case Kind::numeric: case Kind::floating:
+    case Kind::numeric:
+    case Kind::floating:
       if (!value.is_number()) return EncodeResult::wrong_type;
       return encode_numeric(field, bytes, value.number());
-    case Kind::date: case Kind::date_binary:
+    case Kind::date:
+    case Kind::date_binary:
       if (!value.is_date()) return EncodeResult::wrong_type;
-      if (field.kind == Kind::date) encode_date8(value.date(), bytes);
-      else put_le(bytes, field.length, static_cast<std::uint64_t>(value.date().julian()));
+      if (field.kind == Kind::date)
+        encode_date8(value.date(), bytes);
+      else
+        put_le(bytes, field.length, static_cast<std::uint64_t>(value.date().julian()));
       return EncodeResult::ok;
     case Kind::logical:
       if (!value.is_logical()) return EncodeResult::wrong_type;
       bytes[0] = value.logical() ? 'T' : 'F';
       return EncodeResult::ok;
-    case Kind::integer: case Kind::currency: case Kind::row_version: case Kind::auto_increment:
+    case Kind::integer:
+    case Kind::currency:
+    case Kind::row_version:
+    case Kind::auto_increment:
     case Kind::double_float:
       if (!value.is_number()) return EncodeResult::wrong_type;
       return store_binary_number(field, bytes, value.number()) ? EncodeResult::ok : EncodeResult::too_wide;
-    case Kind::time_of_day: case Kind::timestamp: case Kind::modified_time:
+    case Kind::time_of_day:
+    case Kind::timestamp:
+    case Kind::modified_time:
       return store_time(field, bytes, value) ? EncodeResult::ok : EncodeResult::wrong_type;
     default:
       return EncodeResult::wrong_type;  // memo references and the system column

@@ -31,28 +31,68 @@ std::uint32_t memo_length(std::uint32_t given) { return given == 4 ? 4 : 10; }
 bool map_type(char type, std::uint32_t given, std::uint32_t decimals, Definition& out) {
   out = Definition{type, given, decimals};
   switch (type) {
-    case 'C': out.decimals = 0; return true;
-    case 'L': out.length = 1; out.decimals = 0; return true;
-    case 'D': out.length = (given == 3 || given == 4) ? given : 8; out.decimals = 0; return true;
-    case 'N': case 'F': return given <= 255;
-    case 'I': out.length = (given <= 4 && given >= 1) || given == 8 ? given : 4; return true;
-    case '2': case '4': out = {'I', static_cast<std::uint32_t>(type - '0'), 0}; return true;
-    case 'B': case '8': case 'Z': out = {'B', 8, decimals}; return true;
-    case 'Y': out = {'I', 8, 4}; return true;
-    case 'T': out = given == 8 ? Definition{'@', 8, 0, binary_flag} : Definition{'T', 4, 0}; return true;
-    case '@': out = {'@', 8, 0, binary_flag}; return true;
-    case '=': out = {'=', 8, 0}; return true;
-    case '^': out = {'^', 8, 0, 0, true}; return true;
-    case '+': out = {'+', 4, 0, 0, true}; return true;
-    case 'Q': out = {'Q', given == 0 ? 1 : (given > 255 ? 255 : given), 0}; return true;
+    case 'C':
+      out.decimals = 0;
+      return true;
+    case 'L':
+      out.length = 1;
+      out.decimals = 0;
+      return true;
+    case 'D':
+      out.length = (given == 3 || given == 4) ? given : 8;
+      out.decimals = 0;
+      return true;
+    case 'N':
+    case 'F':
+      return given <= 255;
+    case 'I':
+      out.length = (given <= 4 && given >= 1) || given == 8 ? given : 4;
+      return true;
+    case '2':
+    case '4':
+      out = {'I', static_cast<std::uint32_t>(type - '0'), 0};
+      return true;
+    case 'B':
+    case '8':
+    case 'Z':
+      out = {'B', 8, decimals};
+      return true;
+    case 'Y':
+      out = {'I', 8, 4};
+      return true;
+    case 'T':
+      out = given == 8 ? Definition{'@', 8, 0, binary_flag} : Definition{'T', 4, 0};
+      return true;
+    case '@':
+      out = {'@', 8, 0, binary_flag};
+      return true;
+    case '=':
+      out = {'=', 8, 0};
+      return true;
+    case '^':
+      out = {'^', 8, 0, 0, true};
+      return true;
+    case '+':
+      out = {'+', 4, 0, 0, true};
+      return true;
+    case 'Q':
+      out = {'Q', given == 0 ? 1 : (given > 255 ? 255 : given), 0};
+      return true;
     case 'V': {
       const std::uint32_t length = (given < 3 || given == 5) ? 6 : given;
       out = {'V', length, 0, 0, false, length > 5};
       return true;
     }
-    case 'M': out = {'M', memo_length(given), 0, 0, false, true}; return true;
-    case 'P': case 'W': case 'G': out = {type, memo_length(given), 0, binary_flag, false, true}; return true;
-    default: return false;
+    case 'M':
+      out = {'M', memo_length(given), 0, 0, false, true};
+      return true;
+    case 'P':
+    case 'W':
+    case 'G':
+      out = {type, memo_length(given), 0, binary_flag, false, true};
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -64,7 +104,7 @@ void put_descriptor(std::vector<unsigned char>& bytes, const std::string& name, 
   put_u32(&descriptor[12], place_in_record);
   descriptor[16] = static_cast<unsigned char>(definition.length & 0xFF);
   descriptor[17] = static_cast<unsigned char>(definition.letter == 'C' ? definition.length >> 8
-                                                                        : (definition.decimals & 0xFF));
+                                                                       : (definition.decimals & 0xFF));
   descriptor[18] = definition.flags;
   if (definition.counter) {
     put_u32(&descriptor[19], 1);
@@ -139,7 +179,8 @@ std::string memo_file_name(const std::string& table_path) {
   std::size_t start = table_path.find_last_of("\\/:");
   start = start == std::string::npos ? 0 : start + 1;
   const std::size_t dot = table_path.rfind('.');
-  const std::string stem = (dot != std::string::npos && dot >= start) ? table_path.substr(0, dot) : table_path;
+  const std::string stem =
+      (dot != std::string::npos && dot >= start) ? table_path.substr(0, dot) : table_path;
   return stem + ".fpt";
 }
 

@@ -48,32 +48,32 @@ unsigned char rewritten_version(unsigned char version);
 
 // The kind of a field, decided once from its type letter and length.
 enum class Kind : std::uint8_t {
-  character,      // C
-  numeric,        // N
-  floating,       // F
-  date,           // D of 8 bytes
-  date_binary,    // D of 3 or 4 bytes: a little-endian Julian day number
-  logical,        // L
-  integer,        // I, 2, 4
-  double_float,   // B, 8
-  currency,       // Y
-  time_of_day,    // T of 4 bytes
-  timestamp,      // T of 8 bytes, @
-  modified_time,  // =
-  row_version,    // ^
-  auto_increment, // +
-  varchar,        // Q
-  variant,        // V
-  memo,           // M, P, W, G
-  unicode_text,   // 0x1A
-  unicode_var,    // 0x1B
-  unicode_memo,   // 0x1C
-  null_flags,     // 0 (_NullFlags)
+  character,       // C
+  numeric,         // N
+  floating,        // F
+  date,            // D of 8 bytes
+  date_binary,     // D of 3 or 4 bytes: a little-endian Julian day number
+  logical,         // L
+  integer,         // I, 2, 4
+  double_float,    // B, 8
+  currency,        // Y
+  time_of_day,     // T of 4 bytes
+  timestamp,       // T of 8 bytes, @
+  modified_time,   // =
+  row_version,     // ^
+  auto_increment,  // +
+  varchar,         // Q
+  variant,         // V
+  memo,            // M, P, W, G
+  unicode_text,    // 0x1A
+  unicode_var,     // 0x1B
+  unicode_memo,    // 0x1C
+  null_flags,      // 0 (_NullFlags)
 };
 
 struct Field {
-  std::string name;       // upper case, at most 10 characters
-  char type = 'C';        // the descriptor's type letter
+  std::string name;  // upper case, at most 10 characters
+  char type = 'C';   // the descriptor's type letter
   Kind kind = Kind::character;
   std::uint32_t length = 0;  // bytes in the record (after the tolerated corrections)
   std::uint8_t decimals = 0;

@@ -10,13 +10,20 @@ int driver_default_scheme = 0;
 
 std::optional<LockPlaces> lock_places(int scheme, const LockGeometry& geometry) {
   switch (scheme) {
-    case 1: case 2: return LockPlaces{1000000000ull, 1000000001ull, 1000000000ull};
+    case 1:
+    case 2:
+      return LockPlaces{1000000000ull, 1000000001ull, 1000000000ull};
     case 3:
-      if (geometry.structural_index) return LockPlaces{0x7FFFFFFEull, 0x7FFFFFFEull - 134217727ull, 134217727ull};
+      if (geometry.structural_index)
+        return LockPlaces{0x7FFFFFFEull, 0x7FFFFFFEull - 134217727ull, 134217727ull};
       return LockPlaces{0x40000000ull, 0x40000001ull, 0x3FFFFFFDull};
-    case 4: case 6: return LockPlaces{4000000000ull, 4000000001ull, 294967295ull};
-    case 5: return LockPlaces{0x7F00000000000000ull, 0x7F00000000000001ull, 0xFFFFFFFEull};
-    default: return std::nullopt;
+    case 4:
+    case 6:
+      return LockPlaces{4000000000ull, 4000000001ull, 294967295ull};
+    case 5:
+      return LockPlaces{0x7F00000000000000ull, 0x7F00000000000001ull, 0xFFFFFFFEull};
+    default:
+      return std::nullopt;
   }
 }
 

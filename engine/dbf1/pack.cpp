@@ -25,7 +25,8 @@ bool Table::pack_records(std::uint64_t& kept, const std::function<void()>& progr
     if (record == kept && !changed_) continue;
     recno_ = kept;
     auto put = file_->write_at(record_offset(kept), buffer_.data(), record_length_);
-    if (!put.ok() || put.value() != record_length_) return raise_io(engine::sub::write, put.ok() ? 0 : put.code());
+    if (!put.ok() || put.value() != record_length_)
+      return raise_io(engine::sub::write, put.ok() ? 0 : put.code());
     changed_ = false;
     unflushed_ = true;
   }

@@ -26,7 +26,8 @@ bool RangeLocks::register_range(std::uint64_t start, std::uint64_t length) {
   auto next = std::lower_bound(ranges_.begin(), ranges_.end(), start,
                                [](const Range& r, std::uint64_t s) { return r.start < s; });
   if (next != ranges_.end() && next->start < end) return false;
-  if (next != ranges_.begin() && end_of(std::prev(next)->start, std::prev(next)->length) > start) return false;
+  if (next != ranges_.begin() && end_of(std::prev(next)->start, std::prev(next)->length) > start)
+    return false;
   Range merged{start, length};
   if (next != ranges_.end() && next->start == end) {
     merged.length = end_of(start, next->length + length) - start;

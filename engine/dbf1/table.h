@@ -35,7 +35,7 @@ struct OpenRequest {
 struct NewTable {
   std::string driver;
   std::string path;
-  std::vector<Field> fields;      // with offsets; the hidden "_NullFlags" included
+  std::vector<Field> fields;                    // with offsets; the hidden "_NullFlags" included
   std::vector<unsigned char> descriptor_bytes;  // 32 per field
   unsigned char version = 0x03;
 };

@@ -102,17 +102,22 @@ bool Table::skip(std::int64_t count) {
     if (bof_ || eof_) break;
   }
   if (direction < 0 && bof_) back_to_first_visible();
-  if (direction > 0) bof_ = false;
-  else if (positioned_) eof_ = false;
+  if (direction > 0)
+    bof_ = false;
+  else if (positioned_)
+    eof_ = false;
   return true;
 }
 
 bool Table::read_record(std::uint64_t record) {
   auto got = file_->read_at(record_offset(record), buffer_.data(), record_length_);
-  if (!got.ok() || got.value() != record_length_) return raise_io(engine::sub::read, got.ok() ? 0 : got.code());
+  if (!got.ok() || got.value() != record_length_)
+    return raise_io(engine::sub::read, got.ok() ? 0 : got.code());
   // Enciphered tables mark records "D" (deleted) and "E" (live).
-  if (buffer_[0] == 'D') buffer_[0] = '*';
-  else if (buffer_[0] == 'E') buffer_[0] = ' ';
+  if (buffer_[0] == 'D')
+    buffer_[0] = '*';
+  else if (buffer_[0] == 'E')
+    buffer_[0] = ' ';
   deleted_ = buffer_[0] == '*';
   return true;
 }

@@ -20,7 +20,8 @@ bool Table::raw_lock(LockAction action, std::uint64_t record) {
   const std::uint64_t record_byte = record_lock_byte(scheme_, *places, geometry, record);
   switch (action) {
     case LockAction::file_lock:
-      if (!file_locked_) file_locked_ = ranges_->lock_range(places->file_start, places->file_length, os::LockWait::no) == 0;
+      if (!file_locked_)
+        file_locked_ = ranges_->lock_range(places->file_start, places->file_length, os::LockWait::no) == 0;
       return file_locked_;
     case LockAction::file_unlock: {
       if (!file_locked_) return true;
@@ -33,7 +34,8 @@ bool Table::raw_lock(LockAction action, std::uint64_t record) {
       return file_locked_ || ranges_->unlock_range(record_byte, 1) == 0;
     case LockAction::header_lock:
       if (header_locked_) return true;
-      while (ranges_->lock_range(places->base, 1, os::LockWait::yes) != 0) os::platform().sleep_ms(header_retry_ms);
+      while (ranges_->lock_range(places->base, 1, os::LockWait::yes) != 0)
+        os::platform().sleep_ms(header_retry_ms);
       header_locked_ = true;
       return true;
     case LockAction::header_unlock:
@@ -61,8 +63,10 @@ bool Table::release_record_locks() {
 // changes of this work area; at end of file the cursor looks again for the record.
 void Table::refresh_current(std::uint64_t record) {
   if (record != recno_) return;
-  if (!positioned_) go_to(static_cast<std::int64_t>(record));
-  else if (!changed_) loaded_ = false;
+  if (!positioned_)
+    go_to(static_cast<std::int64_t>(record));
+  else if (!changed_)
+    loaded_ = false;
 }
 
 bool Table::lock_record(std::uint64_t record, bool release_others) {

@@ -27,17 +27,17 @@ Table::~Table() = default;
 
 std::unique_ptr<Table> Table::open(const OpenRequest& request) {
   for (;;) {
-    auto opened = os::platform().open_file(request.path, request.read_only ? os::Access::read : os::Access::read_write,
-                                           request.shared ? os::Share::shared : os::Share::exclusive,
-                                           os::Disposition::open_existing);
+    auto opened = os::platform().open_file(
+        request.path, request.read_only ? os::Access::read : os::Access::read_write,
+        request.shared ? os::Share::shared : os::Share::exclusive, os::Disposition::open_existing);
     if (opened.ok()) {
       std::unique_ptr<Table> table(new Table(request.driver, request.path, std::move(opened.value()),
                                              request.shared, request.read_only));
       if (!table->read_structure()) return nullptr;
       return table;
     }
-    const engine::DriverError error{engine::sub::open, engine::reported_open_code(opened.code()), request.path, "",
-                                    retry_or_default};
+    const engine::DriverError error{engine::sub::open, engine::reported_open_code(opened.code()),
+                                    request.path, "", retry_or_default};
     if (engine::raise_driver_error(request.driver, error) != rt::Outcome::retry) return nullptr;
   }
 }

@@ -36,7 +36,8 @@ std::optional<rt::Value> Table::get(std::size_t position) {
   if (!load()) return std::nullopt;
   const Field& field = fields_[position - 1];
   std::optional<rt::Value> value = decode_field(field, buffer_.data());
-  if (!value) engine::raise_driver_error(driver_, {engine::sub::data_type, 0, "", field.name, rt::can::fall_back});
+  if (!value)
+    engine::raise_driver_error(driver_, {engine::sub::data_type, 0, "", field.name, rt::can::fall_back});
   return value;
 }
 
@@ -108,7 +109,8 @@ bool Table::write_back() {
   if (!changed_) return true;
   if (has_automatic_fields_) stamp_automatic_fields();
   auto put = file_->write_at(record_offset(recno_), buffer_.data(), record_length_);
-  if (!put.ok() || put.value() != record_length_) return raise_io(engine::sub::write, put.ok() ? 0 : put.code());
+  if (!put.ok() || put.value() != record_length_)
+    return raise_io(engine::sub::write, put.ok() ? 0 : put.code());
   changed_ = false;
   unflushed_ = true;
   if (appended_) {
@@ -181,7 +183,7 @@ bool Table::write_header() {
   HeaderBytes header = header_;
   const bool extended = variant_of(header_[at::version]).extended;
   header[at::table_flags] = static_cast<unsigned char>((header_[at::table_flags] & 1) |
-                                                        (extended ? header_[at::table_flags] & 2 : 0));
+                                                       (extended ? header_[at::table_flags] & 2 : 0));
   header[at::version] = rewritten_version(header_[at::version]);
   const os::LocalDateTime today = os::platform().local_now();
   header[at::update_year] = static_cast<unsigned char>((today.year - 1900) & 0xFF);
