@@ -30,6 +30,7 @@ class RangeLocks {
   struct Range {
     std::uint64_t start;
     std::uint64_t length;
+    bool operator==(const Range&) const = default;
   };
   std::vector<Range> registered() const;
 
