@@ -48,8 +48,8 @@ bool copy_record(const Transfer& transfer) {
     copied = transfer.source.load() && transfer.destination.put_record_bytes(transfer.source.record_bytes());
   } else {
     for (const auto& [from, to] : transfer.map.pairs) {
-      std::optional<rt::Value> value = transfer.source.get(from);
-      if (!value || !transfer.destination.put(to, *value)) {
+      const rt::Value value = transfer.source.get(from);
+      if (value.is_nil() || !transfer.destination.put(to, value)) {
         copied = false;
         break;
       }

@@ -151,8 +151,8 @@ rt::Value alias_field(std::string_view alias, std::string_view field) {
   if (!select_alias(alias)) return rt::Value();
   do {
     if (const std::size_t position = field_in_current(field)) {
-      if (std::optional<rt::Value> value = WorkAreas::of_thread().current_area()->table->get(position))
-        return *value;
+      rt::Value value = WorkAreas::of_thread().current_area()->table->get(position);
+      if (!value.is_nil()) return value;
     }
   } while (missing_variable(field));
   return rt::Value();

@@ -80,8 +80,7 @@ bool DELETED() {
 rt::Value FIELDGET(long long position) {
   dbf1::Table* table = current_table();
   if (table == nullptr || position < 1) return rt::Value();
-  std::optional<rt::Value> value = table->get(static_cast<std::size_t>(position));
-  return value ? std::move(*value) : rt::Value();
+  return table->get(static_cast<std::size_t>(position));
 }
 
 bool FIELDPUT(long long position, const rt::Value& value) {

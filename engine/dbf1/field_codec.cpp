@@ -72,7 +72,7 @@ EncodeResult encode_numeric(const Field& field, char* bytes, const rt::Number& n
   return EncodeResult::ok;
 }
 
-std::optional<rt::Value> decode_text_kind(const Field& field, const char* bytes) {
+rt::Value decode_text_kind(const Field& field, const char* bytes) {
   switch (field.kind) {
     case Kind::unicode_text:
     case Kind::unicode_var:
@@ -144,7 +144,7 @@ rt::Number parse_numeric(const char* text, std::size_t length, int decimals, boo
   return rt::Number::real(value, size, 0);
 }
 
-std::optional<rt::Value> decode_field(const Field& field, const char* record) {
+rt::Value decode_field(const Field& field, const char* record) {
   const char* bytes = record + field.offset;
   switch (field.kind) {
     case Kind::character:
@@ -169,7 +169,7 @@ std::optional<rt::Value> decode_field(const Field& field, const char* record) {
       return rt::Value(binary_number(field, bytes));
     case Kind::memo:
     case Kind::unicode_memo:
-      return std::nullopt;
+      return rt::Value();
     default:
       return decode_text_kind(field, bytes);
   }

@@ -9,9 +9,9 @@
 
 namespace dbf1 {
 
-// The value of a field. nullopt for a kind without a decoding here (memo references:
-// no memo-file driver is part of the system).
-std::optional<rt::Value> decode_field(const Field& field, const char* record);
+// The value of a field. NIL for a kind without a decoding here (memo references: no
+// memo-file driver is part of the system); every other kind gives a value.
+rt::Value decode_field(const Field& field, const char* record);
 
 enum class EncodeResult { ok, wrong_type, too_wide };
 

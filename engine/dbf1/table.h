@@ -83,9 +83,9 @@ class Table {
 
   // --- Record ---
   // Loads the current record when not loaded; false after a raised read error.
-  bool load();
-  // nullopt: position outside the fields (no error), or a raised failure.
-  std::optional<rt::Value> get(std::size_t position);
+  bool load() { return loaded_ || load_current(); }
+  // NIL: position outside the fields (no error), or a raised failure.
+  rt::Value get(std::size_t position);
   // False when the write failed (after the handler's answer).
   bool put(std::size_t position, const rt::Value& value);
   bool deleted();
@@ -132,6 +132,7 @@ class Table {
   bool step(std::int64_t count);
   void skip_deleted_forward();
   void back_to_first_visible();
+  bool load_current();
   bool read_record(std::uint64_t record);
   bool enable_write();
   bool raise_encode_failure(int verdict, const Field& field);

@@ -122,8 +122,7 @@ bool Table::read_record(std::uint64_t record) {
   return true;
 }
 
-bool Table::load() {
-  if (loaded_) return true;
+bool Table::load_current() {
   if (positioned_ && recno_ > count_) {
     if (shared_) refresh_count();
     if (recno_ > count_) {

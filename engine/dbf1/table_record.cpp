@@ -31,12 +31,11 @@ class Table::HeaderLockScope {
   bool ok_ = true;
 };
 
-std::optional<rt::Value> Table::get(std::size_t position) {
-  if (position < 1 || position > fields_.size()) return std::nullopt;
-  if (!load()) return std::nullopt;
+rt::Value Table::get(std::size_t position) {
+  if (position < 1 || position > fields_.size() || !load()) return rt::Value();
   const Field& field = fields_[position - 1];
-  std::optional<rt::Value> value = decode_field(field, buffer_.data());
-  if (!value)
+  rt::Value value = decode_field(field, buffer_.data());
+  if (value.is_nil())
     engine::raise_driver_error(driver_, {engine::sub::data_type, 0, "", field.name, rt::can::fall_back});
   return value;
 }
