@@ -72,7 +72,7 @@ bool Table::step(std::int64_t count) {
     bof_ = false;
     return true;
   }
-  const bool to_first = -count >= from;
+  const bool to_first = count <= -from;
   if (!go_to(to_first ? 1 : from + count)) return false;
   if (to_first) bof_ = true;
   if (positioned_) eof_ = false;
