@@ -91,6 +91,15 @@ TEST_F(WorkAreaTest, AMissingFileIsAnOpenErrorThatIsNotAbsorbed) {
   EXPECT_EQ(FCOUNT(), 0);
 }
 
+TEST_F(WorkAreaTest, AnOpenIsRepeatedWhileTheHandlerAsksForIt) {
+  tree.make_dirs("data");
+  recorder.retries = 2;
+  EXPECT_FALSE(DBUSEAREA(false, "", tree / "data/later", std::nullopt, true));
+  ASSERT_EQ(recorder.codes(), std::vector<std::string>(3, "21/1001 DBFNTX"));
+  EXPECT_EQ(recorder.errors[0].flags, rt::can::retry | rt::can::fall_back);
+  EXPECT_EQ(current_area(), 1);
+}
+
 TEST_F(WorkAreaTest, AReadOnlyFileIsRefusedLikeATableHeldElsewhere) {
   const std::string path = clients(1);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
