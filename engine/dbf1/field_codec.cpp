@@ -25,6 +25,46 @@ double parse_double(const char* first, const char* last) {
   return error == std::errc() ? value : 0.0;
 }
 
+// The parts of a number as a field holds it: blanks, a sign, digits with at most one
+// point, and for F fields an exponent; the first other character ends it.
+struct NumberText {
+  bool negative = false;
+  const char* first = nullptr;  // the first digit or point
+  const char* last = nullptr;   // just after the number
+  std::int64_t whole = 0;       // the integer digits while there are at most 18
+  int whole_digits = 0;
+  bool fraction = false;  // a point or an exponent was seen
+};
+
+// The end of an exponent ("e", a sign, digits) at p, or p when there is none.
+const char* exponent_end(const char* p, const char* end) {
+  if (p == end || (*p != 'e' && *p != 'E')) return p;
+  const char* q = p + 1;
+  if (q < end && (*q == '-' || *q == '+')) ++q;
+  if (q == end || !is_digit(*q)) return p;
+  while (q < end && is_digit(*q)) ++q;
+  return q;
+}
+
+NumberText scan_number(const char* p, const char* end, bool exponent) {
+  NumberText number;
+  while (p < end && is_space(*p)) ++p;
+  if (p < end && (*p == '-' || *p == '+')) number.negative = *p++ == '-';
+  number.first = p;
+  for (; p < end; ++p) {
+    if (is_digit(*p) && !number.fraction) {
+      if (number.whole_digits++ < 18) number.whole = number.whole * 10 + (*p - '0');
+    } else if (*p == '.' && !number.fraction) {
+      number.fraction = true;
+    } else if (!is_digit(*p)) {
+      break;
+    }
+  }
+  number.last = exponent ? exponent_end(p, end) : p;
+  if (number.last != p) number.fraction = true;
+  return number;
+}
+
 std::string numeric_text(const rt::Number& number, int decimals) {
   if (number.is_integer()) {
     std::string text = std::to_string(number.as_int());
@@ -104,41 +144,13 @@ EncodeResult encode_text_kind(const Field& field, char* bytes, const rt::Value& 
 }  // namespace
 
 rt::Number parse_numeric(const char* text, std::size_t length, int decimals, bool exponent) {
-  const char* p = text;
-  const char* end = text + length;
-  while (p < end && is_space(*p)) ++p;
-  bool negative = false;
-  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-  const char* digits = p;
-  bool point = false;
-  std::int64_t whole = 0;
-  int whole_digits = 0;
-  for (; p < end; ++p) {
-    if (is_digit(*p)) {
-      if (!point && whole_digits < 18) whole = whole * 10 + (*p - '0');
-      if (!point) ++whole_digits;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  const char* number_end = p;
-  if (exponent && p < end && (*p == 'e' || *p == 'E')) {
-    const char* q = p + 1;
-    if (q < end && (*q == '-' || *q == '+')) ++q;
-    if (q < end && is_digit(*q)) {
-      while (q < end && is_digit(*q)) ++q;
-      number_end = q;
-      point = true;  // an exponent makes a fraction of it
-    }
-  }
+  const NumberText scanned = scan_number(text, text + length, exponent);
   const int size = static_cast<int>(length);
-  if (!point && whole_digits <= 18 && decimals == 0)
-    return rt::Number::integer(negative ? -whole : whole, size);
-  double value =
-      (!point && whole_digits <= 18) ? static_cast<double>(whole) : parse_double(digits, number_end);
-  if (negative) value = -value;
+  const bool exact = !scanned.fraction && scanned.whole_digits <= 18;
+  if (exact && decimals == 0)
+    return rt::Number::integer(scanned.negative ? -scanned.whole : scanned.whole, size);
+  double value = exact ? static_cast<double>(scanned.whole) : parse_double(scanned.first, scanned.last);
+  if (scanned.negative) value = -value;
   if (decimals > 0)
     return rt::Number::real(value, size - decimals - 1 > 0 ? size - decimals - 1 : 0, decimals);
   return rt::Number::real(value, size, 0);

@@ -189,6 +189,22 @@ TEST_F(FormatTest, NumbersReadWithTheFieldsWidthAndDecimals) {
   }
 }
 
+TEST_F(FormatTest, FloatFieldsHonourAnExponent) {
+  const std::pair<const char*, double> cases[] = {{"  1.5e3   ", 1500},
+                                                  {"-2E-2     ", -0.02},
+                                                  {"  7e      ", 7},
+                                                  {"12345678901234567890", 12345678901234567890.0}};
+  for (const auto& [stored, expected] : cases) {
+    const int length = static_cast<int>(std::string(stored).size());
+    use(write_table("float.dbf", DbfBytes({{"F", 'F', length, 0}}).row(' ', {stored})), false);
+    EXPECT_DOUBLE_EQ(FIELDGET(1).number().as_double(), expected) << stored;
+    DBCLOSEAREA();
+  }
+  // In an N field the letter ends the number.
+  use(write_table("n.dbf", DbfBytes({{"N", 'N', 6, 0}}).row(' ', {" 15e2 "})), false);
+  EXPECT_EQ(FIELDGET(1).number().as_int(), 15);
+}
+
 TEST_F(FormatTest, DatesOfEightBytesAreCheckedAgainstTheCalendar) {
   const std::pair<const char*, rt::Date> cases[] = {
       {"20160229", rt::Date::from_ymd(2016, 2, 29)},
