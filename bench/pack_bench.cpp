@@ -74,10 +74,11 @@ void measure(std::uint32_t records) {
   const int runs = records > 100000 ? 3 : 15;
   const auto fresh_copy = [&] { copy_file(master, work); };
   const std::string size = std::to_string(records) + " records";
-  const bench::Timing minimal = bench::compare(runs, [&] { engine_pack(work); }, [&] { minimal_pack(work); }, fresh_copy);
+  const bench::Timing minimal = bench::compare(
+      runs, [&] { engine_pack(work); }, [&] { minimal_pack(work); }, fresh_copy);
   bench::report("__DBPACK, " + size, minimal, "minimal in-place loop");
-  const bench::Timing copy =
-      bench::compare(runs, [&] { engine_pack(work); }, [&] { copy_file(master, scratch.file("copy.dbf")); }, fresh_copy);
+  const bench::Timing copy = bench::compare(
+      runs, [&] { engine_pack(work); }, [&] { copy_file(master, scratch.file("copy.dbf")); }, fresh_copy);
   bench::report("__DBPACK, " + size, copy, "copying the file");
 }
 
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
   // The baselines do not flush; neither does the engine here.
   rt::SET(rt::set_id::hardcommit, false);
   std::vector<std::uint32_t> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 10)));
+  for (int i = 1; i < argc; ++i)
+    sizes.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 10)));
   if (sizes.empty()) sizes = {10000, 1000000};
   for (std::uint32_t records : sizes) measure(records);
   return 0;

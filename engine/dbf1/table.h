@@ -138,6 +138,7 @@ class Table {
   bool raise_encode_failure(int verdict, const Field& field);
   void stamp_automatic_fields();
   bool write_end_and_cut();
+  HeaderBytes rewritten_header() const;
   void flush_if_hard();
 
   bool raw_lock(LockAction action, std::uint64_t record = 0);

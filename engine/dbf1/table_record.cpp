@@ -174,11 +174,10 @@ bool Table::write_end_and_cut() {
   return put.ok() && put.value() == 1 && file_->truncate(end + 1) == os::code::ok;
 }
 
-bool Table::write_header() {
-  if (read_only_) {
-    engine::raise_driver_error(driver_, {engine::sub::write_not_allowed, 0, "", "", 0});
-    return false;
-  }
+// The header bytes a rewrite stores, apart from the record count: flags, version and
+// today's date recomputed; header and record length from the open table; every other
+// byte as it was read.
+HeaderBytes Table::rewritten_header() const {
   HeaderBytes header = header_;
   const bool extended = variant_of(header_[at::version]).extended;
   header[at::table_flags] = static_cast<unsigned char>((header_[at::table_flags] & 1) |
@@ -188,6 +187,18 @@ bool Table::write_header() {
   header[at::update_year] = static_cast<unsigned char>((today.year - 1900) & 0xFF);
   header[at::update_year + 1] = static_cast<unsigned char>(today.month);
   header[at::update_year + 2] = static_cast<unsigned char>(today.day);
+  put_u16(&header[at::header_length], static_cast<std::uint16_t>(header_length_));
+  put_u16(&header[at::record_length], static_cast<std::uint16_t>(record_length_));
+  return header;
+}
+
+bool Table::write_header() {
+  if (read_only_) {
+    engine::raise_driver_error(driver_, {engine::sub::write_not_allowed, 0, "", "", 0});
+    return false;
+  }
+  HeaderBytes header = rewritten_header();
+  // Shared: the count others' appends left, under the header lock. Exclusive: our own.
   std::optional<HeaderLockScope> header_lock;
   if (shared_) {
     header_lock.emplace(*this);
@@ -196,8 +207,6 @@ bool Table::write_header() {
     write_end_and_cut();
   }
   put_u32(&header[at::record_count], static_cast<std::uint32_t>(count_));
-  put_u16(&header[at::header_length], static_cast<std::uint16_t>(header_length_));
-  put_u16(&header[at::record_length], static_cast<std::uint16_t>(record_length_));
   auto put = file_->write_at(0, header.data(), header_size);
   if (!put.ok() || put.value() != header_size) return raise_io(engine::sub::write, put.ok() ? 0 : put.code());
   header_ = header;
