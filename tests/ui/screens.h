@@ -15,6 +15,8 @@ class Screen {
   // Installs the toolkit; the event loop of "Activate" will run `in_loop` and then
   // close the window as the operator would.
   virtual void install(std::function<void()>& in_loop) = 0;
+  // Called at the end of the window's init action: the event loop comes next.
+  virtual void init_done() {}
   // Double-clicks grid row n (1-based); 0 is the empty area below the last row.
   virtual void double_click_row(int row) = 0;
   virtual void click_button(const std::string& name) = 0;

@@ -25,7 +25,13 @@ class WindowContract : public ::testing::TestWithParam<ScreenFactory> {
   }
   void TearDown() override { ui::memory::install({}); }
 
-  void define(ui_testing::MainWindowActions actions = {}) { ui_testing::define_main_window(actions); }
+  void define(ui_testing::MainWindowActions actions = {}) {
+    actions.on_init = [this, init = actions.on_init] {
+      if (init) init();
+      screen->init_done();
+    };
+    ui_testing::define_main_window(actions);
+  }
   void fill(int rows) {
     ui::DOMETHOD("Win1", "klijenti", "deleteallitems");
     for (int i = 1; i <= rows; ++i) {
@@ -209,7 +215,14 @@ TEST_P(WindowContract, MisuseRaisesTheToolkitsErrorRecord) {
   EXPECT_EQ(get("itemcount"), rt::Value(0)) << "no misused row was added";
 }
 
-INSTANTIATE_TEST_SUITE_P(Toolkits, WindowContract, ::testing::Values(&ui_testing::memory_screen),
+const ScreenFactory toolkits[] = {
+    &ui_testing::memory_screen,
+#ifdef DELVOKA_TEST_QT
+    &ui_testing::qt_screen,
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, WindowContract, ::testing::ValuesIn(toolkits),
                          [](const auto& info) { return std::string(info.param()->name()); });
 
 }  // namespace

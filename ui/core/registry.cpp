@@ -19,8 +19,9 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 std::vector<std::unique_ptr<Window>>& windows() {
-  static std::vector<std::unique_ptr<Window>> defined;
-  return defined;
+  // Never destroyed: widgets must not go after their toolkit at the end of a process.
+  static auto* defined = new std::vector<std::unique_ptr<Window>>;
+  return *defined;
 }
 
 Window*& window_being_defined() {

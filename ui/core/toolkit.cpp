@@ -8,8 +8,9 @@ namespace ui::core {
 namespace {
 
 std::unique_ptr<Toolkit>& installed_toolkit() {
-  static std::unique_ptr<Toolkit> installed;
-  return installed;
+  // Never destroyed, like the windows it made.
+  static auto* installed = new std::unique_ptr<Toolkit>;
+  return *installed;
 }
 
 BoxResponder*& front_responder() {
