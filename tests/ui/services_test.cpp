@@ -6,6 +6,7 @@
 #include "runtime/os/os.h"
 #include "tests/support/child.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/told_boxes.h"
 #include "ui/boxes.h"
 #include "ui/core/instance.h"
 #include "ui/memory_toolkit.h"
@@ -92,18 +93,8 @@ CHILD_ROUTINE(hold_instance_guard) {
   return 0;
 }
 
-// A box that the parent can read: the refusal of a second instance ends the process.
-class ToldBoxes final : public ui::BoxResponder {
- public:
-  ui::BoxAnswer show(const ui::BoxRequest& box) override {
-    testing_support::tell_parent("box " + box.title + ": " + box.text);
-    return ui::BoxAnswer::ok;
-  }
-  bool wait(const ui::BoxRequest&, const std::function<bool()>&) override { return false; }
-};
-
 CHILD_ROUTINE(refuse_second_instance) {
-  ToldBoxes boxes;
+  ui_testing::ToldBoxes boxes;
   ui::memory::install({.boxes = &boxes});
   ui::core::probe_instance_guard();
   ui::SETMULTIPLE(false);
