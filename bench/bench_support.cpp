@@ -1,0 +1,104 @@
+#include "bench/bench_support.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace bench {
+
+ScratchDir::ScratchDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/delvoka-bench-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(2);
+  }
+  path_ = buffer.data();
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+std::string client_header() {
+  static const struct {
+    const char* name;
+    char type;
+    int length;
+  } fields[] = {{"BROJ", 'N', 4},     {"DATUM", 'D', 8},  {"NAZIV", 'C', 35},
+                {"ADRESA", 'C', 35},  {"ZIRO", 'C', 35},  {"NAZIV1", 'C', 35},
+                {"TELEFON", 'C', 35}, {"GRUPA", 'C', 20}, {"BRISATI", 'L', 1}};
+  std::string header(32, '\0');
+  header[0] = 0x03;
+  header[8] = static_cast<char>(client_header_length & 0xFF);
+  header[9] = static_cast<char>(client_header_length >> 8);
+  header[10] = static_cast<char>(client_record_length & 0xFF);
+  header[11] = static_cast<char>(client_record_length >> 8);
+  for (const auto& field : fields) {
+    std::string descriptor(32, '\0');
+    descriptor.replace(0, std::string(field.name).size(), field.name);
+    descriptor[11] = field.type;
+    descriptor[16] = static_cast<char>(field.length);
+    header += descriptor;
+  }
+  return header + std::string("\x0D\x00", 2);
+}
+
+}  // namespace
+
+void write_client_table(const std::string& path, std::uint32_t records,
+                        const std::function<bool(std::uint32_t)>& deleted) {
+  std::string header = client_header();
+  for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<char>(records >> (8 * i));
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << header;
+  std::string record(client_record_length, ' ');
+  for (std::uint32_t n = 1; n <= records; ++n) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%4u20150301Klijent %u", n % 10000, n);
+    record.replace(1, std::string(text).size(), text);
+    record[0] = (deleted && deleted(n)) ? '*' : ' ';
+    record[client_record_length - 1] = (n % 3 == 0) ? 'T' : 'F';
+    out.write(record.data(), static_cast<std::streamsize>(record.size()));
+  }
+  out.put('\x1A');
+}
+
+namespace {
+
+double seconds_of(const std::function<void()>& work, const std::function<void()>& prepare) {
+  if (prepare) prepare();
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
+}
+
+}  // namespace
+
+Timing compare(int runs, const std::function<void()>& work, const std::function<void()>& baseline,
+               const std::function<void()>& prepare) {
+  Timing timing;
+  for (int i = 0; i < runs; ++i) {
+    timing.baseline = std::min(timing.baseline, seconds_of(baseline, prepare));
+    timing.measured = std::min(timing.measured, seconds_of(work, prepare));
+  }
+  return timing;
+}
+
+void report(const std::string& what, const Timing& timing, const std::string& baseline) {
+  std::printf("%-40s %9.4f s   %-36s %9.4f s   ratio %.2f\n", what.c_str(), timing.measured, baseline.c_str(),
+              timing.baseline, timing.measured / timing.baseline);
+  std::fflush(stdout);
+}
+
+}  // namespace bench

@@ -1,0 +1,45 @@
+// Pieces shared by the benchmark programs: a scratch folder, client tables written
+// byte by byte, and a timer that keeps the best of several runs.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace bench {
+
+// A folder under $TMPDIR (or /tmp), removed with its contents at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline constexpr std::uint32_t client_header_length = 322;
+inline constexpr std::uint32_t client_record_length = 209;
+
+// Writes a client table of `records` records; `deleted(n)` marks record n deleted.
+void write_client_table(const std::string& path, std::uint32_t records,
+                        const std::function<bool(std::uint32_t)>& deleted = nullptr);
+
+struct Timing {
+  double measured = 1e300;  // best seconds of the measured work
+  double baseline = 1e300;  // best seconds of its baseline
+};
+
+// Runs the work and its baseline `runs` times each, alternating so that both meet the
+// same machine conditions, and keeps the best wall-clock time of each. `prepare` runs
+// before every call and is not timed.
+Timing compare(int runs, const std::function<void()>& work, const std::function<void()>& baseline,
+               const std::function<void()>& prepare = nullptr);
+
+void report(const std::string& what, const Timing& timing, const std::string& baseline);
+
+}  // namespace bench

@@ -1,0 +1,180 @@
+// One open table file: the table driver's view of a work area. It holds the file, the
+// table's structure, the cursor, the record buffer and the lock state, and implements
+// reading, positioning, field access, write back, appending, header rewriting, locks
+// and packing.
+//
+// Failures are raised as error records (subsystem: the driver's name) through the
+// installed handler; each operation then reports failure by its result. A handler may
+// also leave by an exception: every operation leaves the table usable when it does
+// (no lock of an operation left held, the cursor where it was).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/dbf1/layout.h"
+#include "engine/dbf1/range_locks.h"
+#include "runtime/os/os.h"
+#include "runtime/values/value.h"
+
+namespace dbf1 {
+
+struct OpenRequest {
+  std::string driver;  // the driver's name, carried by the errors as their subsystem
+  std::string path;    // the file name as opened
+  bool shared = false;
+  bool read_only = false;
+};
+
+// A new table's contents, written by `Table::create`.
+struct NewTable {
+  std::string driver;
+  std::string path;
+  std::vector<Field> fields;                    // with offsets; the hidden "_NullFlags" included
+  std::vector<unsigned char> descriptor_bytes;  // 32 per field
+  unsigned char version = 0x03;
+};
+
+class Table {
+ public:
+  // Opens an existing table: the file (retrying while the handler says so), then the
+  // header and descriptors. nullptr after a raised error; the file is closed again.
+  static std::unique_ptr<Table> open(const OpenRequest& request);
+  // Creates (or empties) the file exclusively and writes an empty table. nullptr
+  // after a raised error; what was written stays.
+  static std::unique_ptr<Table> create(const NewTable& table);
+
+  // Closes the file without writing anything; close() is the orderly close.
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // --- Structure ---
+  const std::string& driver() const { return driver_; }
+  const std::string& file_name() const { return path_; }
+  bool shared() const { return shared_; }
+  bool read_only() const { return read_only_; }
+  int lock_scheme() const { return scheme_; }
+  const std::vector<Field>& fields() const { return fields_; }
+  // 1-based position of a field by name (trimmed, upper-cased, at most 63); 0 when absent.
+  std::size_t field_position(std::string_view name) const;
+  std::uint32_t header_length() const { return header_length_; }
+  std::uint32_t record_length() const { return record_length_; }
+  bool has_memo_fields() const;
+
+  // --- Cursor ---
+  std::uint64_t recno() const { return recno_; }
+  bool bof() const { return bof_; }
+  bool eof() const { return eof_; }
+  bool found() const { return found_; }
+  // The count as known now (no file access).
+  std::uint64_t known_count() const { return count_; }
+  // RECCOUNT: in shared mode recomputed from the file size first.
+  std::uint64_t record_count();
+  // Moves; false when the write back before the move failed (the cursor stays).
+  bool go_to(std::int64_t record);
+  bool go_top();
+  bool skip(std::int64_t count);
+
+  // --- Record ---
+  // Loads the current record when not loaded; false after a raised read error.
+  bool load() { return loaded_ || load_current(); }
+  // NIL: position outside the fields (no error), or a raised failure.
+  rt::Value get(std::size_t position);
+  // False when the write failed (after the handler's answer).
+  bool put(std::size_t position, const rt::Value& value);
+  bool deleted();
+  bool set_deleted(bool on);
+  // The current record's bytes (loaded), and replacing them whole (a raw copy).
+  const std::string& record_bytes() const { return buffer_; }
+  bool put_record_bytes(std::string_view bytes);
+  bool write_back();
+  bool append(bool release_others);
+  bool commit();
+  // Write back, release every lock, the pending header, the flush; then the file is
+  // closed. Raised errors do not stop the close.
+  void close();
+  bool write_header();
+
+  // --- Locks (shared tables; an exclusive table locks nothing and always succeeds) ---
+  bool lock_record(std::uint64_t record, bool release_others);
+  bool lock_file();
+  void unlock_all();
+  bool holds_file_lock() const { return file_locked_; }
+  const std::vector<std::uint32_t>& locked_records() const { return record_locks_; }
+  std::vector<RangeLocks::Range> registered_ranges() const { return ranges_->registered(); }
+
+  // --- Packing (exclusive, writable) ---
+  // Calls `progress` after every `every` records read; an exception from it stops the
+  // pack and passes on.
+  bool pack(const std::function<void()>& progress, long long every);
+
+ private:
+  enum class LockAction { file_lock, file_unlock, record_lock, record_unlock, header_lock, header_unlock };
+  class HeaderLockScope;
+
+  Table(std::string driver, std::string path, os::File file, bool shared, bool read_only);
+  bool read_structure();
+  bool read_header_bytes();
+  bool read_descriptors();
+  void finish_structure();
+
+  std::uint64_t record_offset(std::uint64_t record) const {
+    return header_length_ + (record - 1) * static_cast<std::uint64_t>(record_length_);
+  }
+  void refresh_count();
+  void to_phantom();
+  bool step(std::int64_t count);
+  void skip_deleted_forward();
+  void back_to_first_visible();
+  bool load_current();
+  bool read_record(std::uint64_t record);
+  bool enable_write();
+  bool raise_encode_failure(int verdict, const Field& field);
+  void stamp_automatic_fields();
+  bool write_end_and_cut();
+  void flush_if_hard();
+
+  bool raw_lock(LockAction action, std::uint64_t record = 0);
+  bool release_record_locks();
+  void refresh_current(std::uint64_t record);
+  bool is_locked(std::uint64_t record) const;
+
+  bool pack_records(std::uint64_t& kept, const std::function<void()>& progress, long long every);
+  bool raise_io(long long subcode, os::WinCode code);
+
+  std::string driver_;
+  std::string path_;
+  os::File file_;
+  std::unique_ptr<RangeLocks> ranges_;
+  bool shared_;
+  bool read_only_;
+  int scheme_ = 1;
+
+  HeaderBytes header_{};  // as read; bytes a rewrite does not set are kept
+  std::uint32_t header_length_ = 0;
+  std::uint32_t record_length_ = 1;
+  std::vector<Field> fields_;
+  bool has_automatic_fields_ = false;
+  std::string blank_;
+  std::string buffer_;
+
+  std::uint64_t count_ = 0;
+  std::uint64_t recno_ = 0;
+  bool bof_ = true, eof_ = true, found_ = false;
+  bool loaded_ = false, positioned_ = false, changed_ = false, appended_ = false;
+  bool deleted_ = false;
+  bool update_header_ = false;
+  bool unflushed_ = false;
+
+  bool file_locked_ = false;
+  bool header_locked_ = false;
+  std::vector<std::uint32_t> record_locks_;
+};
+
+}  // namespace dbf1

@@ -1,0 +1,68 @@
+#include "tests/engine/fault_platform.h"
+
+namespace engine_test {
+
+namespace {
+
+class FaultFile final : public os::FileHandle {
+ public:
+  FaultFile(os::File inner, std::shared_ptr<FileCalls> calls)
+      : inner_(std::move(inner)), calls_(std::move(calls)) {}
+
+  os::Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t n) override {
+    ++calls_->reads;
+    return inner_->read_at(offset, buffer, n);
+  }
+  os::Result<std::size_t> write_at(std::uint64_t offset, const void* data, std::size_t n) override {
+    ++calls_->writes;
+    if (calls_->fail_write > 0 && ++calls_->writes_since_armed == calls_->fail_write)
+      return os::Result<std::size_t>::failure(calls_->failure);
+    return inner_->write_at(offset, data, n);
+  }
+  os::Result<std::uint64_t> size() override { return inner_->size(); }
+  os::WinCode truncate(std::uint64_t new_size) override {
+    ++calls_->truncates;
+    return inner_->truncate(new_size);
+  }
+  os::WinCode flush() override {
+    ++calls_->flushes;
+    return inner_->flush();
+  }
+  os::WinCode lock(std::uint64_t start, std::uint64_t length, os::LockWait wait) override {
+    ++calls_->locks;
+    if (calls_->fail_lock > 0 && ++calls_->locks_since_armed == calls_->fail_lock) return calls_->failure;
+    return inner_->lock(start, length, wait);
+  }
+  os::WinCode unlock(std::uint64_t start, std::uint64_t length) override {
+    ++calls_->unlocks;
+    return inner_->unlock(start, length);
+  }
+  bool opened_shared() const override { return inner_->opened_shared(); }
+
+ private:
+  os::File inner_;
+  std::shared_ptr<FileCalls> calls_;
+};
+
+}  // namespace
+
+os::Result<os::File> FaultPlatform::open_file(const std::string& path, os::Access access, os::Share share,
+                                              os::Disposition disposition) {
+  auto opened = target().open_file(path, access, share, disposition);
+  if (!opened.ok()) return opened;
+  return os::File(std::make_unique<FaultFile>(std::move(opened.value()), calls_));
+}
+
+void FaultPlatform::fail_nth_write(int n, os::WinCode code) {
+  calls_->fail_write = n;
+  calls_->writes_since_armed = 0;
+  calls_->failure = code;
+}
+
+void FaultPlatform::fail_nth_lock(int n, os::WinCode code) {
+  calls_->fail_lock = n;
+  calls_->locks_since_armed = 0;
+  calls_->failure = code;
+}
+
+}  // namespace engine_test

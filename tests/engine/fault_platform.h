@@ -1,0 +1,42 @@
+// A platform for tests that counts the reads, writes, flushes and locks of the files
+// it opens, and can fail the Nth write or lock from now on.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "runtime/os/os.h"
+
+namespace engine_test {
+
+struct FileCalls {
+  int reads = 0;
+  int writes = 0;
+  int flushes = 0;
+  int locks = 0;
+  int unlocks = 0;
+  int truncates = 0;
+  // 1-based index (counted from when it was set) of the write or lock to fail; 0 never.
+  int fail_write = 0;
+  int fail_lock = 0;
+  os::WinCode failure = os::code::disk_full;
+  // Writes and locks counted since the failure was armed.
+  int writes_since_armed = 0;
+  int locks_since_armed = 0;
+};
+
+class FaultPlatform : public os::PlatformWrapper {
+ public:
+  FaultPlatform() : os::PlatformWrapper(os::native_platform()), calls_(std::make_shared<FileCalls>()) {}
+  os::Result<os::File> open_file(const std::string& path, os::Access access, os::Share share,
+                                 os::Disposition disposition) override;
+  FileCalls& calls() { return *calls_; }
+  void reset_counts() { *calls_ = FileCalls{}; }
+  void fail_nth_write(int n, os::WinCode code = os::code::disk_full);
+  void fail_nth_lock(int n, os::WinCode code = os::code::lock_violation);
+
+ private:
+  std::shared_ptr<FileCalls> calls_;
+};
+
+}  // namespace engine_test
