@@ -17,9 +17,12 @@
 //    it straight to the installed error handler, which in this system ends the process
 //    through the fatal error report. Should a handler return, the call does nothing
 //    more (GETPROPERTY then returns NIL). Misuse is: an undefined window or control
-//    name, a verb or property the control does not have, an "additem" row that is not
-//    an array of exactly three elements, a name defined twice, a control defined
-//    outside a window definition.
+//    name ("Window: W is not defined.", "Control: C Of W Not defined."); a row that is
+//    not an array of exactly three elements ("Grid.AddItem: Item size mismatch.", and
+//    "Grid.Item: ..." for SETPROPERTY "item"); a verb or property the window or control
+//    does not have; a non-logical "enabled"; a name defined twice; a control defined
+//    outside a window definition; a grid without three columns; ENDWINDOW without
+//    DEFINEWINDOW.
 //  - Everything runs on the one thread that called start_up(). Actions (init, double
 //    click, clicks) run synchronously inside the event loop, one at a time, except
 //    where an action itself lets events through (PROCESSMESSAGES, message boxes).
@@ -155,7 +158,8 @@ bool wait_box(const std::string& text, const std::string& button_caption, const 
 // Options after the message. title: nullopt gives the kind's own title ("Information",
 // "Stop", "Alert"; empty for MSGYESNO and MSGBOX). The box is modal for the whole
 // program (system-modal where the platform has it) and stays on top unless the caller
-// says otherwise. default_no applies to MSGYESNO only.
+// says otherwise. default_no applies to MSGYESNO only. The icon is always the kind's
+// own (the tool never passes another).
 struct BoxOptions {
   std::optional<std::string> title;
   bool system_modal = true;

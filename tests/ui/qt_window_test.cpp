@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -13,8 +14,10 @@
 #include <QtWidgets/QTableView>
 
 #include "tests/support/child.h"
+#include "tests/support/seams.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/core/registry.h"
 #include "ui/memory_toolkit.h"
 #include "ui/qt/qt_access.h"
 #include "ui/qt/qt_controls.h"
@@ -230,6 +233,42 @@ TEST(ScreenshotTool, SavesTheClientAreaWithMarkedRows) {
   EXPECT_EQ(green_pixels(picture, QRect(70, 90, 300, 300)), 0) << "no check beside the first column";
   const QColor line = picture.pixelColor(100, 51);
   EXPECT_GT(line.red(), 2 * line.green()) << "the banner's dark red line";
+}
+
+}  // namespace
+
+namespace {
+
+// As the fatal error report ends the program from inside a double click: the windows
+// are released (their widgets go while the event is still being handled) and the
+// process ends, which a test observes as an exception. It must come out of "Activate"
+// and nowhere else.
+TEST(QtActions, AProcessEndInsideADoubleClickComesOutOfActivate) {
+  testing_support::SeamPlatform seams;
+  os::ScopedPlatform in_force(seams);
+  ui::qt::install();
+  bool after_the_end = false;
+  ui_testing::define_main_window(
+      {.on_init =
+           [] {
+             QTimer::singleShot(0, [] {
+               QWidget* rows =
+                   static_cast<QTableView*>(ui::qt::control_widget("Win1", "Klijenti"))->viewport();
+               QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(40, 40));
+               QTest::mouseDClick(rows, Qt::LeftButton, {}, QPoint(40, 40));
+             });
+           },
+       .on_double_click =
+           [&] {
+             ui::core::release_all_windows();
+             ui::EXITPROCESS();
+             after_the_end = true;
+           }});
+  EXPECT_THROW(ui::DOMETHOD("Win1", "Activate"), testing_support::ProcessEnded);
+  EXPECT_FALSE(after_the_end);
+  EXPECT_EQ(ui::qt::window_widget("Win1"), nullptr) << "released";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ui::memory::install({});
 }
 
 }  // namespace

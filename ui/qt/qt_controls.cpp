@@ -171,6 +171,10 @@ QtGrid::QtGrid(QWidget* window, const GridDefinition& definition, const core::Gr
   place(view_, definition.column, definition.row, definition.width, definition.height);
 }
 
+QtGrid::~QtGrid() {
+  if (widget() != nullptr) view_->setModel(nullptr);
+}
+
 void QtGrid::set_repainting(bool on) {
   repainting_ = on;
   if (on) model_->take_in_appended_rows();

@@ -14,12 +14,16 @@
 
 namespace ui::qt {
 
-// What the ports of every control share: the widget, which the port deletes (the
-// rows a grid shows go with the port), and the focus.
+// What the ports of every control share: the widget, which goes with the port, and
+// the focus. The widget is deleted later, from the event loop: a port may go while
+// its widget is still handling the event that made it go (an action that ends the
+// program through the fatal error report).
 class QtControl : public virtual core::ControlPort {
  public:
   explicit QtControl(QWidget* widget) : widget_(widget) {}
-  ~QtControl() override { delete widget_.data(); }
+  ~QtControl() override {
+    if (widget_) widget_->deleteLater();
+  }
   QtControl(const QtControl&) = delete;
   QtControl& operator=(const QtControl&) = delete;
 
@@ -93,6 +97,8 @@ class GridView final : public QTableView {
 class QtGrid final : public QtControl, public core::GridPort {
  public:
   QtGrid(QWidget* window, const GridDefinition& definition, const core::GridRows& rows);
+  // The rows the model shows go with the port, before the view does.
+  ~QtGrid() override;
 
   void rows_reset() override { model_->rows_reset(); }
   void row_appended() override { model_->row_appended(repainting_); }
