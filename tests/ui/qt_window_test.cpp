@@ -272,3 +272,40 @@ TEST(QtActions, AProcessEndInsideADoubleClickComesOutOfActivate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The artwork compiled into the program keeps the sizes, colour depths and meanings
+// the window relies on.
+TEST(Artwork, SizesColoursAndMeanings) {
+  const QImage banner(":/artwork/zef.png"), ne(":/artwork/ne.png"), da(":/artwork/da.png");
+  EXPECT_EQ(banner.size(), QSize(408, 54));
+  EXPECT_FALSE(banner.hasAlphaChannel());
+  EXPECT_GT(banner.pixelColor(200, 20).lightness(), 230) << "light background";
+  EXPECT_LT(banner.pixelColor(343, 25).lightness(), 80)
+      << "the dark square of the bin, inside the client area";
+  const QColor line = banner.pixelColor(200, 52);
+  EXPECT_TRUE(line.red() > 100 && line.green() < 60 && line.blue() < 60)
+      << "thin dark red line along the bottom";
+  const QColor grey(235, 233, 237);
+  for (const QImage* image : {&ne, &da}) {
+    EXPECT_EQ(image->size(), QSize(16, 16));
+    EXPECT_FALSE(image->hasAlphaChannel()) << "drawn as they are, no transparent colour";
+    EXPECT_EQ(image->pixelColor(0, 0), grey);
+    EXPECT_EQ(image->pixelColor(15, 15), grey);
+  }
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(ne.pixelColor(x, y), grey) << "a plain square";
+  }
+  EXPECT_EQ(da.pixelColor(6, 11), QColor(25, 205, 0)) << "the check's stroke";
+  for (int size : {16, 32, 48, 128}) {
+    const QImage icon(QString(":/artwork/app-%1.png").arg(size));
+    EXPECT_EQ(icon.size(), QSize(size, size));
+    EXPECT_TRUE(icon.hasAlphaChannel()) << "32-bit colour";
+    EXPECT_LT(qAlpha(icon.pixel(0, 0)), 32) << "rounded corner";
+    EXPECT_GT(icon.pixelColor(size / 2, size * 31 / 100).lightness(), 200) << "the white bin's lid";
+    EXPECT_LT(icon.pixelColor(size / 2, size / 20 + 1).lightness(), 80) << "on dark grey";
+  }
+}
+
+}  // namespace
