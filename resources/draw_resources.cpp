@@ -1,0 +1,206 @@
+// Draws the tool's artwork: the banner "zef", the grid images "ne" and "da" and the
+// icon "app" in four sizes (also as one .ico file for a Windows build). The drawings
+// are committed beside this program; run it to draw them again:
+//
+//   build/ui/draw_resources resources
+//
+// Texts use DejaVu Sans (fonts-dejavu-core), so the same font gives the same pixels.
+#include <QtCore/QBuffer>
+#include <QtCore/QFile>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QColor light_grey(235, 233, 237);  // the grid images' square
+const QColor check_green(25, 205, 0);
+const QColor bin_square(52, 56, 62);  // dark grey behind the white bin
+const QColor banner_back(247, 247, 245);
+const QColor banner_line(140, 18, 24);  // thin dark red along the bottom
+const QColor word_grey(128, 130, 134);
+const QColor logo_blue(28, 78, 138);
+
+// A white waste bin inside `box`: a lid with its handle, and a tapering body with ribs.
+void draw_bin(QPainter& painter, const QRectF& box) {
+  const qreal w = box.width(), h = box.height();
+  const QPointF at = box.topLeft();
+  auto point = [&](qreal x, qreal y) { return at + QPointF(x * w, y * h); };
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::white);
+  painter.drawRoundedRect(QRectF(point(0.40, 0.06), point(0.60, 0.20)), 0.04 * w, 0.04 * w);
+  painter.drawRect(QRectF(point(0.14, 0.16), point(0.86, 0.25)));
+  QPainterPath body;
+  body.moveTo(point(0.20, 0.29));
+  body.lineTo(point(0.80, 0.29));
+  body.lineTo(point(0.73, 0.94));
+  body.lineTo(point(0.27, 0.94));
+  body.closeSubpath();
+  painter.drawPath(body);
+  if (w < 20) return;  // ribs would only blur a small bin
+  painter.setBrush(bin_square);
+  for (qreal x : {0.35, 0.475, 0.60}) painter.drawRect(QRectF(point(x, 0.38), point(x + 0.05, 0.85)));
+}
+
+void draw_bin_square(QPainter& painter, const QRectF& square) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(bin_square);
+  const qreal radius = square.width() * 0.2;
+  painter.drawRoundedRect(square, radius, radius);
+  const qreal margin = square.width() * 0.18;
+  draw_bin(painter, square.adjusted(margin, margin, -margin, -margin));
+}
+
+QImage rgb_image(int width, int height, const QColor& fill) {
+  QImage image(width, height, QImage::Format_RGB888);
+  image.fill(fill);
+  return image;
+}
+
+// At 16 pixels the bin is set on whole pixels, so that its edges stay sharp.
+void draw_small_bin(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::white);
+  painter.drawRect(6, 2, 4, 2);
+  painter.drawRect(3, 4, 10, 2);
+  painter.drawPolygon(QPolygon({QPoint(4, 7), QPoint(12, 7), QPoint(11, 14), QPoint(5, 14)}));
+}
+
+QImage draw_icon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (size > 16) {
+    draw_bin_square(painter, QRectF(0, 0, size, size));
+    return image;
+  }
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(bin_square);
+  painter.drawRoundedRect(QRectF(0, 0, size, size), 3, 3);
+  draw_small_bin(painter);
+  return image;
+}
+
+QImage draw_check() {
+  QImage image = rgb_image(16, 16, light_grey);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(check_green, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPolyline(QPolygonF({QPointF(3.2, 8.4), QPointF(6.6, 11.8), QPointF(12.8, 4.2)}));
+  return image;
+}
+
+// The company's mark: a blue disc with three ledger lines, and its name beneath.
+void draw_logo(QPainter& painter) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(logo_blue);
+  painter.drawEllipse(QRectF(10, 6, 34, 34));
+  painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+  for (int i = 0; i < 3; ++i)
+    painter.drawLine(QPointF(18, 16 + 7 * i), QPointF(36 - 5 * (i % 2), 16 + 7 * i));
+  QFont small("DejaVu Sans");
+  small.setPixelSize(8);
+  small.setBold(true);
+  painter.setFont(small);
+  painter.setPen(logo_blue);
+  painter.drawText(QRectF(0, 41, 54, 10), Qt::AlignHCenter | Qt::AlignTop, "DELVOKA");
+}
+
+// 408 x 54. Only the first 394 pixels show in the window's client area, so everything
+// that matters lies left of that.
+QImage draw_banner() {
+  QImage image = rgb_image(408, 54, banner_back);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  draw_logo(painter);
+  QFont word("DejaVu Sans");
+  word.setPixelSize(28);
+  word.setBold(true);
+  painter.setFont(word);
+  painter.setPen(word_grey);
+  painter.drawText(QRectF(66, 4, 250, 42), Qt::AlignLeft | Qt::AlignVCenter, "Brisanje");
+  draw_bin_square(painter, QRectF(340, 5, 40, 40));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(banner_line);
+  painter.drawRect(QRectF(0, 51, 408, 2));
+  return image;
+}
+
+QByteArray png_bytes(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+void put16(QByteArray& out, int value) {
+  out.append(static_cast<char>(value & 0xFF));
+  out.append(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void put32(QByteArray& out, qint64 value) {
+  put16(out, static_cast<int>(value & 0xFFFF));
+  put16(out, static_cast<int>((value >> 16) & 0xFFFF));
+}
+
+// An icon file with one PNG-compressed image per size (read by Windows Vista and later).
+QByteArray ico_bytes(const std::vector<QImage>& images) {
+  QByteArray out;
+  put16(out, 0);  // reserved
+  put16(out, 1);  // icon
+  put16(out, static_cast<int>(images.size()));
+  std::vector<QByteArray> payloads;
+  for (const QImage& image : images) payloads.push_back(png_bytes(image));
+  qint64 offset = 6 + 16 * static_cast<qint64>(images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const int size = images[i].width();
+    out.append(static_cast<char>(size >= 256 ? 0 : size));
+    out.append(static_cast<char>(size >= 256 ? 0 : size));
+    out.append('\0');  // no palette
+    out.append('\0');
+    put16(out, 1);   // colour planes
+    put16(out, 32);  // bits per pixel
+    put32(out, payloads[i].size());
+    put32(out, offset);
+    offset += payloads[i].size();
+  }
+  for (const QByteArray& payload : payloads) out.append(payload);
+  return out;
+}
+
+bool write(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication application(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s RESOURCE-FOLDER\n", argv[0]);
+    return 2;
+  }
+  const QString folder = QString::fromLocal8Bit(argv[1]) + "/";
+  bool ok = write(folder + "zef.png", png_bytes(draw_banner()));
+  ok = write(folder + "ne.png", png_bytes(rgb_image(16, 16, light_grey))) && ok;
+  ok = write(folder + "da.png", png_bytes(draw_check())) && ok;
+  std::vector<QImage> icons;
+  for (int size : {16, 32, 48, 128}) {
+    icons.push_back(draw_icon(size));
+    ok = write(folder + QString("app-%1.png").arg(size), png_bytes(icons.back())) && ok;
+  }
+  ok = write(folder + "app.ico", ico_bytes(icons)) && ok;
+  return ok ? 0 : 1;
+}

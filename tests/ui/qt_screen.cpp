@@ -1,0 +1,83 @@
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
+
+#include "tests/ui/screens.h"
+#include "ui/qt/qt_access.h"
+#include "ui/qt_toolkit.h"
+
+namespace ui_testing {
+
+namespace {
+
+QTableView* grid() { return static_cast<QTableView*>(ui::qt::control_widget("Win1", "Klijenti")); }
+
+// Row n's middle, or a point in the empty area below the last row.
+QPoint row_point(int row) {
+  QTableView* view = grid();
+  const int rows = view->model()->rowCount();
+  if (row >= 1 && row <= rows) return view->visualRect(view->model()->index(row - 1, 1)).center();
+  const int below = rows == 0 ? 5 : view->visualRect(view->model()->index(rows - 1, 1)).bottom() + 8;
+  return QPoint(60, below);
+}
+
+void post_mouse(QWidget* target, QEvent::Type type, QPoint at) {
+  const QPointF global = target->mapToGlobal(QPointF(at));
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QCoreApplication::postEvent(target, new QMouseEvent(type, QPointF(at), global, Qt::LeftButton, held, {}));
+}
+
+class QtScreen final : public Screen {
+ public:
+  const char* name() const override { return "qt"; }
+  void install(std::function<void()>& in_loop) override {
+    ui::qt::install();
+    in_loop_ = &in_loop;
+  }
+  void init_done() override {
+    QTimer::singleShot(0, [this] {
+      if (*in_loop_) (*in_loop_)();
+      if (QWidget* window = ui::qt::window_widget("Win1")) window->close();
+    });
+  }
+  void double_click_row(int row) override {
+    const QPoint at = row_point(row);
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, at);
+  }
+  void click_button(const std::string& name) override {
+    QTest::mouseClick(ui::qt::control_widget("Win1", name), Qt::LeftButton);
+  }
+  bool close_window() override { return ui::qt::window_widget("Win1")->close(); }
+  bool window_visible() override { return ui::qt::window_widget("Win1")->isVisible(); }
+  std::string focused_control() override {
+    for (const char* name : {"img1", "Klijenti", "Btn1", "Btn2"}) {
+      if (ui::qt::control_widget("Win1", name) == QApplication::focusWidget()) return name;
+    }
+    return std::string();
+  }
+  int window_left() override { return ui::qt::window_widget("Win1")->pos().x(); }
+  int window_top() override { return ui::qt::window_widget("Win1")->pos().y(); }
+  int screen_width() override { return QGuiApplication::primaryScreen()->geometry().width(); }
+  int available_height() override { return QGuiApplication::primaryScreen()->availableGeometry().height(); }
+  void queue_double_click(int row) override {
+    QWidget* viewport = grid()->viewport();
+    const QPoint at = row_point(row);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+      post_mouse(viewport, type, at);
+    }
+  }
+
+ private:
+  std::function<void()>* in_loop_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> qt_screen() { return std::make_unique<QtScreen>(); }
+
+}  // namespace ui_testing

@@ -1,0 +1,311 @@
+// The Qt window itself: its frame and client area, the controls' geometry and tab
+// order, the grid's settings, the artwork, the texts' byte-exact way through the
+// widgets, and the fill of a large grid.
+#include "ui/qt/qt_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
+
+#include "tests/support/child.h"
+#include "tests/support/seams.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/core/registry.h"
+#include "ui/memory_toolkit.h"
+#include "ui/qt/qt_access.h"
+#include "ui/qt/qt_controls.h"
+#include "ui/qt/qt_text.h"
+#include "ui/qt_toolkit.h"
+#include "ui/ui.h"
+
+namespace {
+
+using ui_testing::client_row;
+using ui_testing::cp;
+
+class QtWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::qt::install();
+    ui_testing::define_main_window();
+  }
+  void TearDown() override { ui::memory::install({}); }
+
+  QWidget* window() { return ui::qt::window_widget("Win1"); }
+  QWidget* control(const char* name) { return ui::qt::control_widget("Win1", name); }
+  QTableView* grid() { return static_cast<QTableView*>(control("Klijenti")); }
+  QPushButton* button(const char* name) { return static_cast<QPushButton*>(control(name)); }
+  void show() {
+    window()->show();
+    QApplication::processEvents();
+  }
+  void add(long long mark, const std::string& name, const std::string& number) {
+    ui::DOMETHOD("Win1", "Klijenti", "additem", client_row(mark, name, number));
+  }
+  QString cell(int row, int column, int role = Qt::DisplayRole) {
+    return grid()->model()->index(row, column).data(role).toString();
+  }
+};
+
+TEST_F(QtWindowTest, ClientAreaIsThatOfAFixedBorderWindowOf400By480) {
+  show();
+  EXPECT_EQ(window()->size(), QSize(394, 455));
+  EXPECT_EQ(window()->minimumSize(), window()->maximumSize()) << "the operator cannot resize it";
+  const Qt::WindowFlags flags = window()->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(window()->windowTitle(), "Brisanje klijenata v1.1");
+  EXPECT_FALSE(window()->windowIcon().isNull());
+  EXPECT_EQ(window()->windowIcon().availableSizes().size(), 4);
+  EXPECT_EQ(window()->palette().color(QPalette::Window), window()->palette().color(QPalette::Button));
+}
+
+TEST_F(QtWindowTest, AReportedFrameIsTakenOffTheOuterSize) {
+  const QSize content(382, 434);
+  EXPECT_EQ(ui::qt::client_size({400, 480}, {}, content), QSize(394, 455));
+  EXPECT_EQ(ui::qt::client_size({400, 480}, {2, 2, 2, 2}, content), QSize(394, 455)) << "no caption bar";
+  EXPECT_EQ(ui::qt::client_size({400, 480}, {4, 28, 4, 4}, content), QSize(392, 448));
+  EXPECT_EQ(ui::qt::client_size({400, 480}, {10, 60, 10, 10}, content), QSize(382, 434))
+      << "a thick frame never hides the buttons";
+}
+
+TEST_F(QtWindowTest, ControlsSitWhereTheyAreDefinedInTabOrder) {
+  const struct {
+    const char* name;
+    QRect geometry;
+  } controls[] = {{"img1", {0, 0, 407, 54}},
+                  {"Klijenti", {10, 70, 370, 330}},
+                  {"Btn1", {120, 410, 160, 22}},
+                  {"Btn2", {360, 410, 20, 22}}};
+  for (const auto& expected : controls) {
+    EXPECT_EQ(control(expected.name)->geometry(), expected.geometry) << expected.name;
+    EXPECT_TRUE(control(expected.name)->isEnabled()) << expected.name;
+  }
+  EXPECT_EQ(control("img1")->focusPolicy(), Qt::NoFocus);
+  show();
+  window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+  grid()->setFocus();
+  for (const char* next : {"Btn1", "Btn2", "Klijenti"}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), control(next)) << "Tab to " << next;
+  }
+  for (const char* name : {"Btn1", "Btn2"}) {
+    EXPECT_FALSE(button(name)->isDefault()) << name;
+    EXPECT_FALSE(button(name)->autoDefault()) << name;
+  }
+  EXPECT_EQ(button("Btn1")->text(), ui::qt::to_qt(cp("Briši označene")));
+}
+
+TEST_F(QtWindowTest, GridIsAReportWithThreeColumnsAndWholeRowSingleSelection) {
+  QHeaderView* header = grid()->horizontalHeader();
+  EXPECT_EQ(grid()->model()->headerData(0, Qt::Horizontal).toString(), "Brisati");
+  EXPECT_EQ(grid()->model()->headerData(1, Qt::Horizontal).toString(), "Klijent");
+  EXPECT_EQ(grid()->model()->headerData(2, Qt::Horizontal).toString(), "Broj");
+  EXPECT_EQ(header->sectionSize(0), 50);
+  EXPECT_EQ(header->sectionSize(1), 260);
+  EXPECT_EQ(header->sectionSize(2), 40);
+  EXPECT_TRUE(header->sectionsMovable());
+  EXPECT_FALSE(grid()->isSortingEnabled());
+  EXPECT_TRUE(grid()->showGrid());
+  EXPECT_EQ(grid()->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_EQ(grid()->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_EQ(grid()->palette().color(QPalette::Inactive, QPalette::Highlight),
+            grid()->palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+TEST_F(QtWindowTest, ClickingAHeaderLeavesTheRowOrderAndTheSelection) {
+  show();
+  add(0, "B", "2");
+  add(1, "A", "1");
+  const QHeaderView* header = grid()->horizontalHeader();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(1) + 20, 5));
+  EXPECT_EQ(cell(0, 1), "B");
+  EXPECT_EQ(ui::GETPROPERTY("Win1", "Klijenti", "value"), rt::Value(0));
+  EXPECT_EQ(ui::GETPROPERTY("Win1", "Klijenti", "item", rt::Value(2)), client_row(1, "A", "1"));
+}
+
+TEST_F(QtWindowTest, FirstColumnShowsTheImageAsItIsAndNoText) {
+  const QImage ne(":/artwork/ne.png"), da(":/artwork/da.png");
+  auto image = [&](QIcon::Mode mode) {
+    const QIcon icon = grid()->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+    return icon.pixmap(16, 16, mode).toImage().convertToFormat(ne.format());
+  };
+  add(1, "Marked", "1");
+  EXPECT_EQ(image(QIcon::Normal), da);
+  EXPECT_EQ(image(QIcon::Selected), da) << "a selected row's image is not tinted";
+  EXPECT_TRUE(cell(0, 0).isEmpty());
+  ui::SETPROPERTY("Win1", "Klijenti", "item", rt::Value(1), client_row(0, "Marked", "1"));
+  EXPECT_EQ(image(QIcon::Normal), ne);
+  EXPECT_TRUE(cell(0, 0).isEmpty());
+}
+
+TEST_F(QtWindowTest, EveryByteOfANameComesBackFromTheGridUnchanged) {
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+  add(0, every_byte, "1");
+  EXPECT_EQ(ui::qt::from_qt(cell(0, 1)), every_byte);
+  EXPECT_EQ(cell(0, 1).size(), 256);
+  EXPECT_EQ(cell(0, 1)[0x8A], QChar(0x0160)) << "Windows-1250 0x8A is Š";
+  EXPECT_EQ(cell(0, 1)[0x81], QChar(0x0081)) << "an undefined byte travels as the C1 control";
+}
+
+TEST_F(QtWindowTest, ButtonCaptionsShowAmpersandsAsTheyAre) {
+  ui::SETPROPERTY("Win1", "btn1", "caption", rt::Value(cp("Žito & Co")));
+  EXPECT_EQ(button("Btn1")->text(), QString::fromUtf8("Žito && Co"));
+  ui::SETPROPERTY("Win1", "btn1", "enabled", rt::Value(false));
+  EXPECT_FALSE(button("Btn1")->isEnabled());
+}
+
+TEST_F(QtWindowTest, BannerIsFittedAndTheLastLineShowsTheButtonFace) {
+  show();
+  const QImage picture = control("img1")->grab().toImage();
+  ASSERT_EQ(picture.size(), QSize(407, 54));
+  EXPECT_EQ(ui::qt::fitted_size({408, 54}, {407, 54}), QSize(407, 53));
+  const QColor face = control("img1")->palette().color(QPalette::Button);
+  for (int x = 0; x < 407; x += 50) EXPECT_EQ(picture.pixelColor(x, 53), face) << x;
+  const QImage banner(":/artwork/zef.png");
+  EXPECT_EQ(picture.pixelColor(200, 2), banner.pixelColor(200, 2)) << "the banner's light background";
+  EXPECT_GT(picture.pixelColor(200, 51).red(), 100) << "the dark red line along the bottom";
+}
+
+TEST_F(QtWindowTest, WhileNotRepaintingRowsAreTakenInAllAtOnce) {
+  ui::DOMETHOD("Win1", "Klijenti", "disableupdate");
+  EXPECT_FALSE(grid()->updatesEnabled());
+  for (int i = 0; i < 500; ++i) add(i % 2, "Klijent " + std::to_string(i), std::to_string(i));
+  EXPECT_EQ(ui::GETPROPERTY("Win1", "Klijenti", "itemcount"), rt::Value(500));
+  EXPECT_EQ(ui::GETPROPERTY("Win1", "Klijenti", "item", rt::Value(500)), client_row(1, "Klijent 499", "499"));
+  ui::DOMETHOD("Win1", "Klijenti", "enableupdate");
+  EXPECT_TRUE(grid()->updatesEnabled());
+  EXPECT_EQ(grid()->model()->rowCount(), 500);
+  EXPECT_EQ(cell(499, 1), "Klijent 499");
+}
+
+TEST_F(QtWindowTest, TenThousandRowsFillAndShow) {
+  show();
+  ui::DOMETHOD("Win1", "Klijenti", "disableupdate");
+  ui::DOMETHOD("Win1", "Klijenti", "deleteallitems");
+  for (int i = 1; i <= 10000; ++i) add(i % 3 == 0, "Klijent " + std::to_string(i), std::to_string(i));
+  ui::DOMETHOD("Win1", "Klijenti", "enableupdate");
+  ui::DOMETHOD("Win1", "Klijenti", "refresh");
+  QApplication::processEvents();
+  EXPECT_EQ(grid()->model()->rowCount(), 10000);
+  grid()->scrollToBottom();
+  QApplication::processEvents();
+  EXPECT_EQ(grid()->rowAt(grid()->viewport()->height() - 2), 9999);
+  EXPECT_EQ(grid()->verticalHeader()->sectionSize(0), grid()->verticalHeader()->sectionSize(9999));
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of about the check mark's green in a part of a picture.
+int green_pixels(const QImage& picture, QRect part) {
+  int count = 0;
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    for (int x = part.left(); x <= part.right(); ++x) {
+      const QColor colour = picture.pixelColor(x, y);
+      if (colour.red() < 90 && colour.green() > 170 && colour.blue() < 90) ++count;
+    }
+  }
+  return count;
+}
+
+TEST(ScreenshotTool, SavesTheClientAreaWithMarkedRows) {
+  testing_support::TempDir folder;
+  const std::string path = folder / "window.png";
+  testing_support::ChildProcess tool({UI_SCREENSHOT, path}, {{"QT_QPA_PLATFORM", "offscreen"}});
+  ASSERT_EQ(tool.wait(), 0);
+  const QImage picture(QString::fromStdString(path));
+  ASSERT_EQ(picture.size(), QSize(394, 455));
+  EXPECT_GT(green_pixels(picture, QRect(12, 90, 48, 300)), 40) << "marked rows show the check";
+  EXPECT_EQ(green_pixels(picture, QRect(70, 90, 300, 300)), 0) << "no check beside the first column";
+  const QColor line = picture.pixelColor(100, 51);
+  EXPECT_GT(line.red(), 2 * line.green()) << "the banner's dark red line";
+}
+
+}  // namespace
+
+namespace {
+
+// As the fatal error report ends the program from inside a double click: the windows
+// are released (their widgets go while the event is still being handled) and the
+// process ends, which a test observes as an exception. It must come out of "Activate"
+// and nowhere else.
+TEST(QtActions, AProcessEndInsideADoubleClickComesOutOfActivate) {
+  testing_support::SeamPlatform seams;
+  os::ScopedPlatform in_force(seams);
+  ui::qt::install();
+  bool after_the_end = false;
+  ui_testing::define_main_window(
+      {.on_init =
+           [] {
+             QTimer::singleShot(0, [] {
+               QWidget* rows =
+                   static_cast<QTableView*>(ui::qt::control_widget("Win1", "Klijenti"))->viewport();
+               QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(40, 40));
+               QTest::mouseDClick(rows, Qt::LeftButton, {}, QPoint(40, 40));
+             });
+           },
+       .on_double_click =
+           [&] {
+             ui::core::release_all_windows();
+             ui::EXITPROCESS();
+             after_the_end = true;
+           }});
+  EXPECT_THROW(ui::DOMETHOD("Win1", "Activate"), testing_support::ProcessEnded);
+  EXPECT_FALSE(after_the_end);
+  EXPECT_EQ(ui::qt::window_widget("Win1"), nullptr) << "released";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ui::memory::install({});
+}
+
+}  // namespace
+
+namespace {
+
+// The artwork compiled into the program keeps the sizes, colour depths and meanings
+// the window relies on.
+TEST(Artwork, SizesColoursAndMeanings) {
+  const QImage banner(":/artwork/zef.png"), ne(":/artwork/ne.png"), da(":/artwork/da.png");
+  EXPECT_EQ(banner.size(), QSize(408, 54));
+  EXPECT_FALSE(banner.hasAlphaChannel());
+  EXPECT_GT(banner.pixelColor(200, 20).lightness(), 230) << "light background";
+  EXPECT_LT(banner.pixelColor(343, 25).lightness(), 80)
+      << "the dark square of the bin, inside the client area";
+  const QColor line = banner.pixelColor(200, 52);
+  EXPECT_TRUE(line.red() > 100 && line.green() < 60 && line.blue() < 60)
+      << "thin dark red line along the bottom";
+  const QColor grey(235, 233, 237);
+  for (const QImage* image : {&ne, &da}) {
+    EXPECT_EQ(image->size(), QSize(16, 16));
+    EXPECT_FALSE(image->hasAlphaChannel()) << "drawn as they are, no transparent colour";
+    EXPECT_EQ(image->pixelColor(0, 0), grey);
+    EXPECT_EQ(image->pixelColor(15, 15), grey);
+  }
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(ne.pixelColor(x, y), grey) << "a plain square";
+  }
+  EXPECT_EQ(da.pixelColor(6, 11), QColor(25, 205, 0)) << "the check's stroke";
+  for (int size : {16, 32, 48, 128}) {
+    const QImage icon(QString(":/artwork/app-%1.png").arg(size));
+    EXPECT_EQ(icon.size(), QSize(size, size));
+    EXPECT_TRUE(icon.hasAlphaChannel()) << "32-bit colour";
+    EXPECT_LT(qAlpha(icon.pixel(0, 0)), 32) << "rounded corner";
+    EXPECT_GT(icon.pixelColor(size / 2, size * 31 / 100).lightness(), 200) << "the white bin's lid";
+    EXPECT_LT(icon.pixelColor(size / 2, size / 20 + 1).lightness(), 80) << "on dark grey";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The operator's side of each toolkit, so that one set of tests holds both windows to
+// the same contract.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ui_testing {
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  virtual const char* name() const = 0;
+  // Installs the toolkit; the event loop of "Activate" will run `in_loop` and then
+  // close the window as the operator would.
+  virtual void install(std::function<void()>& in_loop) = 0;
+  // Called at the end of the window's init action: the event loop comes next.
+  virtual void init_done() {}
+  // Double-clicks grid row n (1-based); 0 is the empty area below the last row.
+  virtual void double_click_row(int row) = 0;
+  virtual void click_button(const std::string& name) = 0;
+  // Closes the main window with its close button; false when it stayed open.
+  virtual bool close_window() = 0;
+  virtual bool window_visible() = 0;
+  virtual std::string focused_control() = 0;
+  // Outer position of the main window.
+  virtual int window_left() = 0;
+  virtual int window_top() = 0;
+  // The screen "Center" places the window on: width and available height.
+  virtual int screen_width() = 0;
+  virtual int available_height() = 0;
+  // Queues a double click on row n that the next PROCESSMESSAGES delivers.
+  virtual void queue_double_click(int row) = 0;
+};
+
+std::unique_ptr<Screen> memory_screen();
+std::unique_ptr<Screen> qt_screen();
+
+}  // namespace ui_testing

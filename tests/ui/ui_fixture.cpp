@@ -1,0 +1,56 @@
+#include "tests/ui/ui_fixture.h"
+
+#include "runtime/text/codepage.h"
+#include "ui/ui.h"
+
+namespace ui_testing {
+
+std::string cp(const char* utf8) { return rt::utf8_to_cp1250(utf8); }
+
+rt::Value client_row(long long mark, const std::string& name, const std::string& number) {
+  return rt::Value(rt::Array{rt::Value(rt::Number::integer(mark)), rt::Value(name), rt::Value(number)});
+}
+
+void define_main_window(const MainWindowActions& actions) {
+  ui::DEFINEWINDOW({.name = "Win1",
+                    .caption = "Brisanje klijenata v1.1",
+                    .width = 400,
+                    .height = 480,
+                    .icon = "app",
+                    .on_init = actions.on_init});
+  ui::DEFINEIMAGE({.name = "img1", .width = 407, .height = 54, .picture = "zef"});
+  ui::DEFINEGRID({.name = "Klijenti",
+                  .column = 10,
+                  .row = 70,
+                  .width = 370,
+                  .height = 330,
+                  .columns = {{"Brisati", 50}, {"Klijent", 260}, {"Broj", 40}},
+                  .images = {"ne", "da"},
+                  .value = 1,
+                  .on_double_click = actions.on_double_click});
+  ui::DEFINEBUTTON({.name = "Btn1",
+                    .column = 120,
+                    .row = 410,
+                    .width = 160,
+                    .height = 22,
+                    .caption = cp("Briši označene"),
+                    .on_click = actions.on_purge});
+  ui::DEFINEBUTTON({.name = "Btn2",
+                    .column = 360,
+                    .row = 410,
+                    .width = 20,
+                    .height = 22,
+                    .caption = "?",
+                    .on_click = actions.on_help});
+  ui::ENDWINDOW();
+}
+
+ErrorRecorder::ErrorRecorder()
+    : previous_(rt::ERRORBLOCK([this](rt::ERROR& error) {
+        records.push_back(error);
+        return rt::Value(false);
+      })) {}
+
+ErrorRecorder::~ErrorRecorder() { rt::ERRORBLOCK(previous_); }
+
+}  // namespace ui_testing

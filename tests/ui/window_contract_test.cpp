@@ -1,0 +1,228 @@
+// The main window's contract as the tool's routines rely on it, held against both
+// toolkits: names without regard to case, rows read back as added, the selection,
+// activation, the buttons, the close guard and the toolkit's error records.
+#include <gtest/gtest.h>
+
+#include "tests/ui/screens.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/memory_toolkit.h"
+#include "ui/ui.h"
+
+namespace {
+
+using ui_testing::client_row;
+using ui_testing::cp;
+using ui_testing::ErrorRecorder;
+using ui_testing::Screen;
+
+using ScreenFactory = std::unique_ptr<Screen> (*)();
+
+class WindowContract : public ::testing::TestWithParam<ScreenFactory> {
+ protected:
+  void SetUp() override {
+    screen = GetParam()();
+    screen->install(in_loop);
+  }
+  void TearDown() override { ui::memory::install({}); }
+
+  void define(ui_testing::MainWindowActions actions = {}) {
+    actions.on_init = [this, init = actions.on_init] {
+      if (init) init();
+      screen->init_done();
+    };
+    ui_testing::define_main_window(actions);
+  }
+  void fill(int rows) {
+    ui::DOMETHOD("Win1", "klijenti", "deleteallitems");
+    for (int i = 1; i <= rows; ++i) {
+      ui::DOMETHOD("Win1", "klijenti", "additem",
+                   client_row(i % 2, "Klijent " + std::to_string(i), std::to_string(100 + i)));
+    }
+  }
+  // Activates the window; `during` runs inside its event loop, then the window closes.
+  void activate(std::function<void()> during) {
+    in_loop = std::move(during);
+    ui::DOMETHOD("Win1", "Activate");
+  }
+  rt::Value get(const char* property, rt::Value argument = rt::Value()) {
+    return ui::GETPROPERTY("Win1", "klijenti", property, argument);
+  }
+
+  std::unique_ptr<Screen> screen;
+  std::function<void()> in_loop;
+};
+
+TEST_P(WindowContract, RowsReadBackAsAddedWithANumberFirst) {
+  define();
+  fill(3);
+  ui::DOMETHOD("win1", "KLIJENTI", "DeleteAllItems");
+  ui::DOMETHOD("Win1", "klijenti", "additem", client_row(1, cp("Šišmiš d.o.o."), "7"));
+  ui::DOMETHOD("Win1", "klijenti", "AddItem", client_row(0, "  Name with blanks ", "-5"));
+  EXPECT_EQ(get("itemcount"), rt::Value(2));
+  rt::Value first = get("item", rt::Value(1));
+  ASSERT_TRUE(first.is_array());
+  ASSERT_TRUE(first.array()[0].is_number());
+  EXPECT_EQ(first, client_row(1, cp("Šišmiš d.o.o."), "7"));
+  EXPECT_EQ(get("item", rt::Value(2)), client_row(0, "  Name with blanks ", "-5"));
+  EXPECT_EQ(get("item", rt::Value(3)), client_row(0, "", "")) << "a row the grid does not have";
+}
+
+TEST_P(WindowContract, WritingARowReplacesItAndRowZeroChangesNothing) {
+  define();
+  fill(3);
+  ui::SETPROPERTY("Win1", "klijenti", "item", rt::Value(2), client_row(1, "Changed", "42"));
+  ui::SETPROPERTY("Win1", "klijenti", "item", rt::Value(0), client_row(1, "Nowhere", "0"));
+  ui::SETPROPERTY("Win1", "klijenti", "item", rt::Value(4), client_row(1, "Beyond", "0"));
+  EXPECT_EQ(get("itemcount"), rt::Value(3));
+  EXPECT_EQ(get("item", rt::Value(1)), client_row(1, "Klijent 1", "101"));
+  EXPECT_EQ(get("item", rt::Value(2)), client_row(1, "Changed", "42"));
+  EXPECT_EQ(get("item", rt::Value(3)), client_row(1, "Klijent 3", "103"));
+}
+
+TEST_P(WindowContract, TextsReadBackCutTo1023Bytes) {
+  define();
+  ui::DOMETHOD("Win1", "klijenti", "additem", client_row(0, std::string(1500, 'x'), "1"));
+  EXPECT_EQ(get("item", rt::Value(1)).array()[1], rt::Value(std::string(1023, 'x')));
+}
+
+TEST_P(WindowContract, ActivationShowsRunsInitFocusesTheGridWithNoRowSelected) {
+  std::vector<std::string> seen;
+  define({.on_init = [&] {
+    seen.push_back(screen->window_visible() ? "init after show" : "init before show");
+    fill(5);
+  }});
+  activate([&] {
+    seen.push_back("loop, focus on " + screen->focused_control());
+    EXPECT_EQ(get("value"), rt::Value(0)) << "row 1 was given at definition, but the grid was empty";
+    EXPECT_EQ(get("itemcount"), rt::Value(5));
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"init after show", "loop, focus on Klijenti"}));
+  EXPECT_FALSE(screen->window_visible());
+}
+
+TEST_P(WindowContract, DoubleClickRunsTheActionWithTheRowOrZeroBelowTheRows) {
+  std::vector<rt::Value> values;
+  define({.on_double_click = [&] { values.push_back(get("value")); }});
+  activate([&] {
+    fill(3);
+    screen->double_click_row(2);
+    screen->double_click_row(0);
+  });
+  EXPECT_EQ(values, (std::vector<rt::Value>{rt::Value(2), rt::Value(0)}));
+}
+
+TEST_P(WindowContract, ButtonsAnswerToAnyCaseAndIgnoreClicksWhileDisabled) {
+  int purges = 0;
+  define({.on_purge = [&] { ++purges; }});
+  activate([&] {
+    screen->click_button("Btn1");
+    ui::SETPROPERTY("Win1", "BTN1", "enabled", rt::Value(false));
+    ui::SETPROPERTY("WIN1", "btn1", "Caption", rt::Value(cp("Čekam...")));
+    screen->click_button("Btn1");
+    EXPECT_EQ(ui::GETPROPERTY("Win1", "Btn1", "caption"), rt::Value(cp("Čekam...")));
+    EXPECT_EQ(ui::GETPROPERTY("Win1", "Btn1", "enabled"), rt::Value(false));
+    ui::SETPROPERTY("Win1", "btn1", "enabled", rt::Value(true));
+    screen->click_button("Btn1");
+  });
+  EXPECT_EQ(purges, 2);
+}
+
+TEST_P(WindowContract, ProcessMessagesDeliversAQueuedDoubleClickInsideAnAction) {
+  std::vector<rt::Value> toggled;
+  define({.on_double_click = [&] { toggled.push_back(get("value")); },
+          .on_purge =
+              [&] {
+                screen->queue_double_click(3);
+                EXPECT_TRUE(toggled.empty());
+                ui::PROCESSMESSAGES();
+                EXPECT_EQ(toggled, std::vector<rt::Value>{rt::Value(3)});
+              }});
+  activate([&] {
+    fill(4);
+    screen->click_button("Btn1");
+  });
+  EXPECT_EQ(toggled.size(), 1u);
+}
+
+TEST_P(WindowContract, CenterUsesTheScreenWidthAndTheAvailableHeight) {
+  define();
+  ui::DOMETHOD("Win1", "Center");
+  EXPECT_EQ(screen->window_left(), (screen->screen_width() - 400) / 2);
+  EXPECT_EQ(screen->window_top(), (screen->available_height() - 480) / 2);
+}
+
+TEST_P(WindowContract, TheCloseGuardKeepsTheWindowOpen) {
+  bool allow = false;
+  int asked = 0;
+  define();
+  ui::set_close_guard("win1", [&] {
+    ++asked;
+    return allow;
+  });
+  activate([&] {
+    EXPECT_FALSE(screen->close_window());
+    EXPECT_TRUE(screen->window_visible());
+    allow = true;
+    EXPECT_TRUE(screen->close_window());
+    EXPECT_FALSE(screen->window_visible());
+  });
+  EXPECT_GE(asked, 2);
+}
+
+struct Misuse {
+  const char* what;
+  std::function<void()> call;
+  const char* description;
+};
+
+TEST_P(WindowContract, MisuseRaisesTheToolkitsErrorRecord) {
+  define();
+  const Misuse cases[] = {
+      {"undefined window", [] { ui::DOMETHOD("Win9", "Center"); },
+       "Window: Win9 is not defined. Program terminated."},
+      {"undefined control", [] { ui::GETPROPERTY("Win1", "Btn3", "caption"); },
+       "Control: Btn3 Of Win1 Not defined. Program terminated."},
+      {"undefined control's window", [] { ui::SETPROPERTY("Win2", "btn1", "enabled", rt::Value(true)); },
+       "Window: Win2 is not defined. Program terminated."},
+      {"row of two",
+       [] {
+         ui::DOMETHOD("Win1", "klijenti", "additem", rt::Value(rt::Array{1, "a"}));
+       },
+       "Grid.AddItem: Item size mismatch. Program terminated."},
+      {"row of four",
+       [] {
+         ui::DOMETHOD("Win1", "klijenti", "additem", rt::Value(rt::Array{1, "a", "b", "c"}));
+       },
+       "Grid.AddItem: Item size mismatch. Program terminated."},
+      {"row that is no array", [] { ui::DOMETHOD("Win1", "klijenti", "additem", rt::Value("a")); },
+       "Grid.AddItem: Item size mismatch. Program terminated."},
+      {"unknown verb", [] { ui::DOMETHOD("Win1", "btn1", "additem", client_row(0, "a", "1")); },
+       "Control: Btn1 Of Win1 has no method additem. Program terminated."},
+      {"unknown property", [] { ui::GETPROPERTY("Win1", "klijenti", "colour"); },
+       "Control: Klijenti Of Win1 has no property colour. Program terminated."},
+  };
+  for (const Misuse& misuse : cases) {
+    ErrorRecorder recorder;
+    misuse.call();
+    ASSERT_EQ(recorder.records.size(), 1u) << misuse.what;
+    const rt::ERROR& error = recorder.records[0];
+    EXPECT_EQ(error.DESCRIPTION(), misuse.description) << misuse.what;
+    EXPECT_EQ(error.SEVERITY(), 3) << misuse.what;
+    EXPECT_EQ(error.GENCODE(), 0) << misuse.what;
+    EXPECT_EQ(error.SUBCODE(), 0) << misuse.what;
+    EXPECT_EQ(error.SUBSYSTEM(), ui::toolkit_subsystem) << misuse.what;
+  }
+  EXPECT_EQ(get("itemcount"), rt::Value(0)) << "no misused row was added";
+}
+
+const ScreenFactory toolkits[] = {
+    &ui_testing::memory_screen,
+#ifdef DELVOKA_TEST_QT
+    &ui_testing::qt_screen,
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, WindowContract, ::testing::ValuesIn(toolkits),
+                         [](const auto& info) { return std::string(info.param()->name()); });
+
+}  // namespace

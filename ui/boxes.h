@@ -1,0 +1,82 @@
+// The seam every message box and wait box goes through. The toolkit answers boxes with
+// its own responder (Qt boxes, or the terminal for the in-memory window); a test or a
+// scripted run installs another one, so the tool's routines run without a person.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+enum class BoxKind { info, stop, exclamation, yes_no, plain, wait };
+
+// One box as the tool asked for it. Texts are Windows-1250 bytes.
+struct BoxRequest {
+  BoxKind kind = BoxKind::plain;
+  std::string title;
+  std::string text;
+  std::string button;  // wait boxes: the caption of their one button
+  bool system_modal = true;
+  bool topmost = true;
+  bool default_no = false;  // yes_no: No is the default button
+};
+
+enum class BoxAnswer { ok, yes, no };
+
+class BoxResponder {
+ public:
+  virtual ~BoxResponder() = default;
+  // Shows a box with buttons and returns the button pressed: ok for the OK boxes, yes
+  // or no for yes_no.
+  virtual BoxAnswer show(const BoxRequest& box) = 0;
+  // Shows a wait box: calls poll until it returns true (result true) or until the
+  // operator presses the box's button (result false).
+  virtual bool wait(const BoxRequest& box, const std::function<bool()>& poll) = 0;
+};
+
+// Installs a responder in front of the toolkit's own (nullptr: the toolkit's own again);
+// returns the one installed before. The caller keeps ownership.
+BoxResponder* install_box_responder(BoxResponder* responder);
+
+class ScopedBoxResponder {
+ public:
+  explicit ScopedBoxResponder(BoxResponder& responder) : previous_(install_box_responder(&responder)) {}
+  ~ScopedBoxResponder() { install_box_responder(previous_); }
+  ScopedBoxResponder(const ScopedBoxResponder&) = delete;
+  ScopedBoxResponder& operator=(const ScopedBoxResponder&) = delete;
+
+ private:
+  BoxResponder* previous_;
+};
+
+// Answers from a script queued in advance and records every box, in order.
+//  - OK boxes are answered OK and take nothing from the queue.
+//  - A yes_no box takes the next queued answer; with none queued it throws
+//    std::logic_error (a script that did not expect the question).
+//  - A wait box takes the next queued wait script: poll up to `polls` times, sleeping
+//    poll_interval_ms between polls (through the platform, so a test platform can
+//    skip the sleep), then press the button. With none queued it polls until poll
+//    returns true, at most unanswered_wait_polls times, then throws std::logic_error.
+class ScriptedBoxes final : public BoxResponder {
+ public:
+  void queue_answer(bool yes);
+  void queue_wait_cancel_after(int polls);
+
+  const std::vector<BoxRequest>& boxes() const { return boxes_; }
+  std::size_t pending_answers() const { return answers_.size() + waits_.size(); }
+
+  int poll_interval_ms = 25;
+  int unanswered_wait_polls = 100000;
+
+  BoxAnswer show(const BoxRequest& box) override;
+  bool wait(const BoxRequest& box, const std::function<bool()>& poll) override;
+
+ private:
+  std::vector<BoxRequest> boxes_;
+  std::deque<bool> answers_;
+  std::deque<int> waits_;
+};
+
+}  // namespace ui

@@ -1,0 +1,55 @@
+// Boxes on a terminal for the console front end. The tool's texts are Windows-1250;
+// terminals speak UTF-8.
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "runtime/os/os.h"
+#include "runtime/text/codepage.h"
+#include "ui/memory_toolkit.h"
+
+namespace ui::memory {
+
+namespace {
+
+std::string folded(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+void print_box(std::ostream& out, const BoxRequest& box) {
+  if (!box.title.empty()) out << "[" << rt::cp1250_to_utf8(box.title) << "]\n";
+  out << rt::cp1250_to_utf8(box.text) << "\n";
+}
+
+}  // namespace
+
+BoxAnswer TerminalBoxes::show(const BoxRequest& box) {
+  print_box(out_, box);
+  std::string line;
+  if (box.kind != BoxKind::yes_no) {
+    out_ << "(OK: Enter) " << std::flush;
+    std::getline(in_, line);
+    return BoxAnswer::ok;
+  }
+  for (;;) {
+    out_ << (box.default_no ? "(Yes/No, Enter: No) " : "(Yes/No, Enter: Yes) ") << std::flush;
+    if (!std::getline(in_, line)) return BoxAnswer::no;
+    const std::string answer = folded(line);
+    if (answer.empty()) return box.default_no ? BoxAnswer::no : BoxAnswer::yes;
+    if (answer == "y" || answer == "yes" || answer == "d" || answer == "da") return BoxAnswer::yes;
+    if (answer == "n" || answer == "no" || answer == "ne") return BoxAnswer::no;
+  }
+}
+
+bool TerminalBoxes::wait(const BoxRequest& box, const std::function<bool()>& poll) {
+  print_box(out_, box);
+  out_ << std::flush;
+  while (!poll()) os::platform().sleep_ms(poll_interval_ms);
+  return true;
+}
+
+}  // namespace ui::memory
