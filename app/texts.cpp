@@ -36,10 +36,12 @@ Texts build() {
   t.copy_back_failed = "Ne mogu iskopirati DATA\\KLIJENTI1.DBF u DATA\\KLIJENTI.DBF";
   t.copy_by_hand = w("Probaj iskopirati ručno.");
   t.new_version_installed = "Instalirana je nova verzija baze ";
+  t.append_incomplete = "Ne mogu prepisati sve zapise iz DATA\\KLIJENTI.DBF u DATA\\KLIJENTI1.DBF";
   t.cannot_find_file = w("Ne mogu pronaći datoteku ");
   t.cannot_open_table = "Ne mogu otvoriti bazu klijenti.dbf";
   t.cannot_open_for_pack = "Ne mogu otvoriti bazu klijenti.dbf za pakiranje.";
   t.cannot_reopen_table = "Ne mogu ponovno otvoriti bazu klijenti.dbf.";
+  t.try_again = w("Pokušati ponovno?");
   t.other_tree = w("Baza u tekućoj mapi nije baza pokraj programa: ");
   t.help = "Dva puta klikni za označavanje klijenta.";
   t.confirm_purge =

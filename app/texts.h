@@ -35,11 +35,13 @@ struct Texts {
   std::string copy_back_failed;
   std::string copy_by_hand;
   std::string new_version_installed;
+  std::string append_incomplete;
   // Shown to the operator
   std::string cannot_find_file;
   std::string cannot_open_table;
   std::string cannot_open_for_pack;
   std::string cannot_reopen_table;
+  std::string try_again;
   std::string other_tree;
   std::string help;
   std::string confirm_purge;

@@ -100,6 +100,12 @@ void DBPACK(std::function<void()> progress = nullptr, long long every = 1);
 
 // --- Creation and appending -------------------------------------------------------
 
+// Appends a blank record to the current area and stands on it; in shared mode the new
+// record is written at once, locked, and the header rewritten. release_others releases
+// the area's other record locks first. False when the append failed (40/1024 on a
+// shared table whose new record cannot be locked, 39/1025 on a read-only one).
+bool DBAPPEND(bool release_others = true);
+
 // DBCREATE(file, structure[, driver[, keep open[, alias]]]): keep_open is NIL (create
 // and close), true (first free area) or false (the current area). Returns true when
 // the table was created; NIL result (argument errors) is reported as false.

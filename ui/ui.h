@@ -196,6 +196,10 @@ std::string standard_message(int number);
 // True when, at start-up, another process of the same program file was running for
 // this user. Computed once by start_up().
 bool another_instance();
+// The program file whose path names the guard; by default the running one. A second
+// program that must exclude the first (the console front end beside the window
+// program) names the first one here before start_up().
+void set_guarded_program(std::string program_path);
 // The multiple-instances setting (SET MULTIPLE). Setting it to false while another
 // instance runs shows "Program Already Running" in a "Stop" box and, once the operator
 // has pressed OK, ends the process (EXITPROCESS).

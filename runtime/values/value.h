@@ -71,7 +71,8 @@ class Value {
   Value(bool logical) : data_(logical) {}                         // NOLINT
   Value(Number number) : data_(number) {}                         // NOLINT
   Value(int number) : data_(Number::integer(number)) {}           // NOLINT
-  Value(std::int64_t number) : data_(Number::integer(number)) {}  // NOLINT
+  Value(long number) : data_(Number::integer(number)) {}       // NOLINT
+  Value(long long number) : data_(Number::integer(number)) {}  // NOLINT
   Value(std::string text) : data_(std::move(text)) {}             // NOLINT
   Value(const char* text) : data_(std::string(text)) {}           // NOLINT
   Value(Date date) : data_(date) {}                               // NOLINT

@@ -20,15 +20,19 @@ class FixedClockPlatform : public testing_support::SeamPlatform {
   os::LocalDateTime local_now() override { return now; }
 };
 
-class DataTreeTest : public ::testing::Test {
+template <class Platform = FixedClockPlatform>
+class DataTreeTestOn : public ::testing::Test {
  protected:
   testing_support::TempDir tree;
-  FixedClockPlatform seams;
+  Platform seams;
   os::ScopedPlatform use{seams};
   std::string previous_directory;
 
+  // The name of the program file the tool believes it runs as, beside the data tree.
+  virtual std::string program_name() const { return "delvoka"; }
+
   void SetUp() override {
-    seams.executable = tree / "delvoka";
+    seams.executable = tree / program_name();
     char here[4096];
     previous_directory = getcwd(here, sizeof here) != nullptr ? here : "/";
     ASSERT_EQ(chdir(tree.path().c_str()), 0);
@@ -61,5 +65,7 @@ class DataTreeTest : public ::testing::Test {
   }
   static std::string stamped(const std::string& text) { return "05.03.15 14:07:09 : " + text; }
 };
+
+using DataTreeTest = DataTreeTestOn<>;
 
 }  // namespace app_testing

@@ -13,6 +13,7 @@ namespace {
 struct InstanceState {
   std::unique_ptr<os::InstanceGuard> guard;  // held to the end of the process
   bool another = false;
+  std::string program;  // empty: the running program file
 };
 
 InstanceState& state() {
@@ -32,7 +33,8 @@ std::string instance_guard_name(std::string_view program_path) {
 
 void probe_instance_guard() {
   if (state().guard) return;
-  state().guard = os::platform().instance_guard(instance_guard_name(rt::ZQ_PROGNAME()));
+  const std::string program = state().program.empty() ? rt::ZQ_PROGNAME() : state().program;
+  state().guard = os::platform().instance_guard(instance_guard_name(program));
   state().another = state().guard->another_instance();
 }
 
@@ -41,6 +43,8 @@ void probe_instance_guard() {
 namespace ui {
 
 bool another_instance() { return core::state().another; }
+
+void set_guarded_program(std::string program_path) { core::state().program = std::move(program_path); }
 
 void SETMULTIPLE(bool allowed) {
   if (allowed || !core::state().another) return;

@@ -1,0 +1,56 @@
+#include "app/client_table.h"
+
+#include "engine/db.h"
+#include "runtime/error/error.h"
+#include "runtime/values/routines.h"
+
+namespace delvoka {
+
+namespace {
+
+// A field of the client table that holds a value of another kind than the layout
+// says: the system's own expressions would fail with an argument error here.
+void kind_mismatch(const char* field) {
+  rt::raise({1, 1066, "BASE", 0, "", std::string(client_alias) + "->" + field});
+}
+
+rt::Value field(const char* name) { return db::alias_field(client_alias, name); }
+
+}  // namespace
+
+std::string program_folder() { return rt::CFILEPATH(rt::ZQ_PROGNAME()); }
+
+std::string client_table_beside_program() { return program_folder() + "\\data\\klijenti.dbf"; }
+
+rt::Value current_layout() {
+  auto row = [](const char* name, const char* type, int length) {
+    return rt::Value(rt::Array{rt::Value(name), rt::Value(type), rt::Value(length), rt::Value(0)});
+  };
+  return rt::Value(rt::Array{row("BROJ", "N", 4), row("DATUM", "D", 8), row("NAZIV", "C", 35),
+                             row("ADRESA", "C", 35), row("ZIRO", "C", 35), row("NAZIV1", "C", 35),
+                             row("TELEFON", "C", 35), row("GRUPA", "C", 20), row("BRISATI", "L", 1)});
+}
+
+rt::Number client_number() {
+  rt::Value broj = field("BROJ");
+  if (broj.is_number()) return broj.number();
+  if (!broj.is_nil()) kind_mismatch("BROJ");
+  return rt::Number::integer(0);
+}
+
+rt::Array client_row() {
+  rt::Value mark = field("BRISATI");
+  if (!mark.is_logical() && !mark.is_nil()) kind_mismatch("BRISATI");
+  rt::Value name = field("NAZIV");
+  if (!name.is_text() && !name.is_nil()) kind_mismatch("NAZIV");
+  const bool marked = mark.is_logical() && mark.logical();
+  return rt::Array{rt::Value(marked ? 1 : 0), rt::Value(rt::ALLTRIM(name.is_text() ? name.text() : "")),
+                   rt::Value(rt::number_text(client_number()))};
+}
+
+bool open_client_table(bool shared) {
+  db::DBSELECTAREA(1);
+  return db::DBUSEAREA(false, {}, client_table_for_work, std::nullopt, shared, false);
+}
+
+}  // namespace delvoka

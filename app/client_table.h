@@ -1,0 +1,34 @@
+// The client table as the routines use it: where it lies, its layout, and the client
+// row built from its current record.
+#pragma once
+
+#include <string>
+
+#include "runtime/values/value.h"
+
+namespace delvoka {
+
+// Opened for work under the current directory (the engine adds ".dbf").
+inline constexpr const char* client_table_for_work = "data\\klijenti";
+inline constexpr const char* client_alias = "KLIJENTI";
+
+// The executable's directory, without a trailing separator.
+std::string program_folder();
+// The client table beside the program: program_folder() + "\data\klijenti.dbf".
+std::string client_table_beside_program();
+
+// The nine fields of the current layout as a structure array for DBCREATE.
+rt::Value current_layout();
+inline constexpr long long current_field_count = 9;
+
+// The client row of the current record of work area 1: mark index (1 when BRISATI is
+// true), ALLTRIM(NAZIV), ALLTRIM(STR(BROJ)).
+rt::Array client_row();
+// The client number of the current record of work area 1.
+rt::Number client_number();
+
+// Opens the client table in work area 1 with the given sharing. False when another
+// program keeps it from opening (NETERR).
+bool open_client_table(bool shared);
+
+}  // namespace delvoka

@@ -1,0 +1,145 @@
+// Lays out a demo data tree in a folder (the folder of the built programs, by the run
+// command): an old eight-field client table of Croatian clients, so that the first
+// start shows the upgrade, and the thirteen module folders with client folders
+// holding nested folders and hidden files. One client carries a read-only file, so
+// that its purge fails and the log shows why.
+//
+//   delvoka-demo-tree FOLDER
+//
+// An existing tree is replaced only when this program made it (a marker file says so).
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/client_table.h"
+#include "app/folder_removal.h"
+#include "engine/db.h"
+#include "runtime/error/errorsys.h"
+#include "runtime/text/codepage.h"
+#include "runtime/values/routines.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* marker = ".delvoka-demo";
+
+struct DemoClient {
+  int number;
+  const char* name;  // UTF-8 here; Windows-1250 in the table
+  const char* place;
+};
+
+constexpr DemoClient clients[] = {
+    {1, "Ćevapi Žnidaršić d.o.o.", "Zagreb"},
+    {2, "Đurđević i sinovi", "Osijek"},
+    {3, "Šimunović obrt", "Split"},
+    {4, "Čačić transport", "Rijeka"},
+    {5, "Kožarija Bošnjak", "Varaždin"},
+    {7, "Ljekarna Pećina", "Zadar"},
+    {8, "Mliječni put j.d.o.o.", "Karlovac"},
+    {9, "Brodogradnja Šoić", "Pula"},
+    {11, "Cvjećarnica Ružica", "Čakovec"},
+    {12, "Tiskara Grafičar", "Sisak"},
+    {14, "Pekara Đakovčanka", "Đakovo"},
+    {15, "Auto-servis Žužić", "Poreč"},
+    {17, "Vinarija Kozjak", "Kaštela"},
+    {18, "Stolarija Hrastić", "Vinkovci"},
+    {21, "Računovodstvo Babić", "Zagreb"},
+    {23, "Ribarnica Šarić", "Šibenik"},
+    {25, "Građevina Matić d.d.", "Slavonski Brod"},
+    {28, "Frizerski salon Čupko", "Koprivnica"},
+    {30, "Knjižara Slovo", "Dubrovnik"},
+    {33, "Mesnica Ćosić", "Vukovar"},
+    {42, "Elektro Žarić", "Bjelovar"},
+    {56, "Optika Vidić", "Požega"},
+    {77, "Turistička agencija Jadran", "Makarska"},
+    {101, "Pčelarstvo Medić", "Gospić"},
+    {123, "Informatika Šestan", "Zagreb"},
+};
+
+// The client table's layout before the delete mark was added.
+rt::Value layout_of_old_table() {
+  rt::Value fields = delvoka::current_layout();
+  fields.array().pop_back();
+  return fields;
+}
+
+bool write_client_table(const fs::path& data) {
+  const std::string table = (data / "klijenti.dbf").string();
+  if (!db::DBCREATE(table, layout_of_old_table())) return false;
+  db::DBSELECTAREA(1);
+  if (!db::DBUSEAREA(false, {}, table, std::nullopt, false, false)) return false;
+  for (const DemoClient& client : clients) {
+    db::DBAPPEND();
+    db::FIELDPUT(1, rt::Value(rt::Number::integer(client.number, 4)));
+    db::FIELDPUT(2, rt::Value(rt::Date::from_ymd(2010 + client.number % 15, 1 + client.number % 12,
+                                                 1 + client.number % 28)));
+    db::FIELDPUT(3, rt::Value("  " + rt::utf8_to_cp1250(client.name) + " "));
+    db::FIELDPUT(4, rt::Value(rt::utf8_to_cp1250(client.place)));
+    db::FIELDPUT(5, rt::Value("HR12 2360 0001 1012 " + std::to_string(3456700 + client.number)));
+    db::FIELDPUT(7, rt::Value("01/555-" + std::to_string(1000 + client.number)));
+    db::FIELDPUT(8, rt::Value(client.number % 2 == 0 ? "A" : "B"));
+  }
+  db::DBCLOSEALL();
+  return true;
+}
+
+void write_text(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+void write_client_folders(const fs::path& data) {
+  int module_index = 0;
+  for (const char* module : delvoka::module_folders) {
+    const fs::path module_folder = data / module;
+    fs::create_directories(module_folder);
+    write_text(module_folder / "KL_000" / "predlozak.txt", "template of a new client\r\n");
+    for (const DemoClient& client : clients) {
+      if ((client.number + module_index) % 3 == 0) continue;  // not every client works in every module
+      const fs::path folder =
+          module_folder / delvoka::client_folder_name(rt::Number::integer(client.number, 4));
+      write_text(folder / "glavna.knj", "ledger of client " + std::to_string(client.number) + "\r\n");
+      write_text(folder / "2024" / "12" / "izvod.txt", "statement\r\n");
+      write_text(folder / "2025" / ".postavke", "hidden settings\r\n");
+      fs::create_directories(folder / "prazno");
+    }
+    ++module_index;
+  }
+  // Client 7's purge fails on this file: it has no write permission.
+  const fs::path locked = data / "MORV" / "KL_007" / "zakljucano.txt";
+  write_text(locked, "read-only: the purge of client 7 stops here\r\n");
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: delvoka-demo-tree FOLDER\n";
+    return 2;
+  }
+  rt::ERRORSYS();
+  const fs::path folder = fs::absolute(argv[1]);
+  const fs::path data = folder / "DATA";
+  if (fs::exists(data) && !fs::exists(folder / marker)) {
+    std::cerr << data << " exists and was not made by this program; it is left alone.\n";
+    return 1;
+  }
+  std::error_code ignored;
+  for (auto& entry : fs::recursive_directory_iterator(data, ignored))
+    fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+  fs::remove_all(data, ignored);
+  for (const char* log : {"Delvoka.log", "Kopiraj.log", "ErrorLog.htm", "error.log"})
+    fs::remove(folder / log, ignored);
+  fs::create_directories(data);
+  write_text(folder / marker, "made by delvoka-demo-tree\n");
+  if (!write_client_table(data)) {
+    std::cerr << "cannot write the demo client table\n";
+    return 1;
+  }
+  write_client_folders(data);
+  std::cout << "demo data tree ready in " << folder.string() << "\n";
+  return 0;
+}

@@ -1,0 +1,75 @@
+// MAIN: the tool's start-up and its main window.
+#include "app/client_table.h"
+#include "app/delvoka.h"
+#include "app/purge.h"
+#include "app/texts.h"
+#include "engine/db.h"
+#include "runtime/error/callstack.h"
+#include "runtime/files/fileio.h"
+#include "runtime/os/os.h"
+#include "runtime/values/routines.h"
+#include "runtime/values/settings.h"
+#include "ui/ui.h"
+
+namespace delvoka {
+
+namespace {
+
+// The table beside the program is the one checked and upgraded, while the one under
+// the current directory is the one opened for work, and the folders purged lie beside
+// the program. Unless both names reach the same file, a purge would remove one tree's
+// folders for another table's clients.
+bool one_data_tree(const std::string& beside_program) {
+  auto checked = os::platform().file_id(beside_program);
+  auto worked_on = os::platform().file_id(std::string(client_table_for_work) + ".dbf");
+  return checked.ok() && worked_on.ok() && checked.value() == worked_on.value();
+}
+
+bool may_close() {
+  if (!purge_running()) return true;
+  ui::MSGINFO(rt::Value(texts().purge_in_progress));
+  return false;
+}
+
+void define_main_window() {
+  ui::DEFINEWINDOW(
+      {"Win1", texts().window_caption, 0, 0, 400, 480, "app", false, true, false, [] { POPUNI(); }});
+  ui::DEFINEIMAGE({"img1", 0, 0, 407, 54, "zef"});
+  ui::DEFINEGRID(
+      {"Klijenti", 10, 70, 370, 330, {{"Brisati", 50}, {"Klijent", 260}, {"Broj", 40}}, {"ne", "da"}, 1, [] {
+         PROMJENI();
+       }});
+  ui::DEFINEBUTTON({"Btn1", 120, 410, 160, 22, texts().purge_button, [] { BRISI(); }});
+  ui::DEFINEBUTTON(
+      {"Btn2", 360, 410, 20, 22, texts().help_button, [] { ui::MSGINFO(rt::Value(texts().help)); }});
+  ui::ENDWINDOW();
+  ui::set_close_guard("Win1", may_close);
+}
+
+}  // namespace
+
+void MAIN() {
+  ROUTINE("MAIN", "delvoka");
+  const std::string full_path = client_table_beside_program();
+  rt::SET(rt::set_id::deleted, rt::Value("Off"));
+  rt::SET(rt::set_id::date_format, rt::Value(rt::SETCENTURY() ? "dd.mm.yyyy" : "dd.mm.yy"));
+  ui::SETMULTIPLE(false);
+  if (!rt::FILE(full_path)) {
+    ui::MSGINFO(rt::Value(texts().cannot_find_file + full_path));
+    return;
+  }
+  if (!one_data_tree(full_path)) {
+    ui::MSGSTOP(rt::Value(texts().other_tree + full_path));
+    return;
+  }
+  if (!UPGRADEKLIJENT(full_path)) return;
+  if (!open_client_table(true)) {
+    ui::MSGINFO(rt::Value(texts().cannot_open_table));
+    return;
+  }
+  define_main_window();
+  ui::DOMETHOD("Win1", "Center");
+  ui::DOMETHOD("Win1", "Activate");
+}
+
+}  // namespace delvoka

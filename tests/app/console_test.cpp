@@ -1,0 +1,111 @@
+// The console front end as an operator uses it: the real program, copied into a data
+// tree in a temporary folder, talking over its terminal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "runtime/text/codepage.h"
+#include "tests/app/tool_fixture.h"
+#include "tests/support/child.h"
+
+namespace {
+
+using app_testing::ClientSpec;
+using testing_support::ChildProcess;
+
+class ConsoleTest : public app_testing::ToolTest {
+ protected:
+  std::string console = tree / "delvoka-console";
+
+  // This test process holds a single-instance guard of its own; it must not be the one
+  // the programs under test guard.
+  std::string program_name() const override { return "console-test-runner"; }
+
+  void SetUp() override {
+    ToolTest::SetUp();
+    make_module_folders();
+    std::filesystem::copy_file(DELVOKA_CONSOLE, console);
+    write_client_table({{1, "Prvi"}, {2, "Đurđa Šimić", true}, {3, "Treći"}}, false);
+  }
+  std::unique_ptr<ChildProcess> start(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), console);
+    return std::make_unique<ChildProcess>(arguments, std::vector<std::pair<std::string, std::string>>{},
+                                          tree.path());
+  }
+  std::string run(std::vector<std::string> arguments, int expected_status = 0) {
+    auto program = start(std::move(arguments));
+    std::string output = program->read_all();
+    EXPECT_EQ(program->wait(), expected_status) << output;
+    return output;
+  }
+};
+
+TEST_F(ConsoleTest, ListsTheClientsAfterTheUpgradeInUtf8) {
+  const std::string output = run({"--list"});
+  EXPECT_NE(output.find("[    ]       1  Prvi\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("[    ]       2  Đurđa Šimić\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("klijenata: 3"), std::string::npos) << output;
+  EXPECT_TRUE(tree.exists("DATA/klijenti.bck"));
+  EXPECT_EQ(read_client_table().size(), 3u);
+}
+
+TEST_F(ConsoleTest, TogglesAndPurgesUnattended) {
+  tree.write("DATA/NORELT/KL_002/spis.txt", "2");
+  run({"--toggle", "2", "--toggle", "3", "--toggle", "3"});
+  EXPECT_EQ(read_client_table(),
+            (std::vector<ClientSpec>{{1, "Prvi"}, {2, "Đurđa Šimić", true}, {3, "Treći"}}));
+  const std::string output = run({"--purge", "--yes", "--list"});
+  EXPECT_NE(output.find("Nastaviti s brisanjem?\n--yes: da"), std::string::npos) << output;
+  EXPECT_NE(output.find("Završeno."), std::string::npos) << output;
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi"}, {3, "Treći"}}));
+  EXPECT_FALSE(tree.exists("DATA/NORELT/KL_002"));
+  EXPECT_NE(
+      tree.read("Delvoka.log").find("Klijent:2 " + rt::utf8_to_cp1250("Đurđa Šimić") + " je pobrisan\t\r\n"),
+      std::string::npos);
+}
+
+TEST_F(ConsoleTest, WithoutYesThePurgeAsksOnTheTerminal) {
+  run({"--toggle", "1"});
+  auto program = start({"--purge"});
+  program->send_line("n");
+  const std::string output = program->read_all();
+  EXPECT_EQ(program->wait(), 0);
+  EXPECT_NE(output.find("Nastaviti s brisanjem?"), std::string::npos) << output;
+  EXPECT_EQ(read_client_table().size(), 3u);
+  EXPECT_NE(tree.read("Delvoka.log").find("Odustao od brisanja.\t\r\n"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, AnInteractiveSessionMarksAndPurges) {
+  auto program = start({});
+  for (const char* line : {"3", "b", "da", "", "k"}) program->send_line(line);
+  const std::string output = program->read_all();
+  EXPECT_EQ(program->wait(), 0) << output;
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi"}, {2, "Đurđa Šimić"}}));
+}
+
+TEST_F(ConsoleTest, ASecondCopyOfTheToolIsRefused) {
+  auto first = start({});
+  ASSERT_NE(first->read_line(), "");  // the first copy has started and lists the clients
+  const std::string second = run({"--list"});
+  EXPECT_NE(second.find("Program Already Running"), std::string::npos) << second;
+  EXPECT_EQ(second.find("klijenata:"), std::string::npos) << second;
+  first->send_line("k");
+  EXPECT_EQ(first->wait(), 0);
+}
+
+TEST_F(ConsoleTest, TheWindowProgramAndTheConsoleExcludeEachOther) {
+  std::filesystem::copy_file(DELVOKA_WINDOW, tree / "delvoka");
+  write_client_table({{1, "Prvi"}});
+  ChildProcess window({tree / "delvoka"}, {{"QT_QPA_PLATFORM", "offscreen"}}, tree.path());
+  std::string second;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    second = run({"--list"});
+    if (second.find("Program Already Running") != std::string::npos) break;
+    usleep(100000);  // the window program is still starting
+  }
+  EXPECT_NE(second.find("Program Already Running"), std::string::npos) << second;
+  window.kill_now();
+}
+
+}  // namespace

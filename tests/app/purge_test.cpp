@@ -1,0 +1,242 @@
+// The purge run from the button to the rebuilt list.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "runtime/text/codepage.h"
+#include "tests/app/tool_fixture.h"
+#include "tests/support/child.h"
+
+namespace {
+
+using app_testing::ClientSpec;
+using app_testing::ToolTest;
+using testing_support::ChildProcess;
+
+class PurgeTest : public ToolTest {
+ protected:
+  std::vector<std::string> rows_after;
+
+  void SetUp() override {
+    ToolTest::SetUp();
+    setenv("COMPUTERNAME", "RACUNOVODSTVO-3", 1);
+    setenv("USERNAME", "ana", 1);
+    make_module_folders();
+  }
+
+  // Starts the tool, clicks the purge button once and looks at the list afterwards.
+  void purge() {
+    operator_script = [this](ui::memory::Operator& window) {
+      window.click("Btn1");
+      rows_after = grid_rows();
+    };
+    run_tool();
+  }
+  std::vector<std::string> header() const {
+    return {stamped(std::string(41, '-')), stamped("Start"), stamped("Stanica:RACUNOVODSTVO-3"),
+            stamped("Korisnik:ana")};
+  }
+  std::string folder(const std::string& module, const std::string& client) const {
+    return client_path(module, client);
+  }
+};
+
+TEST_F(PurgeTest, PurgesTheMarkedClientsButTheOneWithAReadOnlyFile) {
+  write_client_table({{1, "Prvi", true}, {2, "Drugi", true}, {3, "Treći", true}, {4, "Četvrti"}});
+  tree.write("DATA/TUMBRELA/KL_001/knjiga.txt", "1");
+  tree.write("DATA/FIZO/KL_002/a/zakljucano.txt", "2");
+  tree.write("DATA/ZORP/KL_003/2015/.skriveno", "3");
+  tree.write("DATA/ZORP/KL_004/ostaje.txt", "4");
+  tree.write("DATA/BELTIX/KL_000/predlozak.txt", "0");
+  chmod((tree / "DATA/FIZO/KL_002/a/zakljucano.txt").c_str(), 0444);
+  boxes.queue_answer(true);
+
+  purge();
+
+  std::vector<std::string> expected = header();
+  for (const char* line : {"Klijent:1 Prvi je pobrisan"}) expected.push_back(stamped(line));
+  expected.push_back(
+      stamped("Ne mogu obrisati datoteku:" + folder("FIZO", "KL_002") + "\\a\\zakljucano.txt"));
+  expected.push_back(stamped("Nisam uspio obrisati " + folder("FIZO", "KL_002")));
+  expected.push_back(stamped("GRESKA! Klijent:2 Drugi NIJE pobrisan"));
+  expected.push_back(stamped("Klijent:3 Treći je pobrisan"));
+  expected.push_back(stamped("Ukupno označeno:3 brisano:2"));
+  expected.push_back(stamped("End"));
+  std::vector<std::string> log = activity_lines();
+  for (auto& line : log) line = rt::cp1250_to_utf8(line);
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(tree.read("Delvoka.log").substr(0, 31), "05.03.15 14:07:09 : " + std::string(11, '-'));
+
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{2, "Drugi", true}, {4, "Četvrti"}}));
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf").size(), 322u + 2 * 209 + 1);
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Drugi|2", "0|Četvrti|4"}));
+  EXPECT_FALSE(tree.exists("DATA/TUMBRELA/KL_001"));
+  EXPECT_FALSE(tree.exists("DATA/ZORP/KL_003"));
+  EXPECT_FALSE(tree.exists("DATA/BELTIX/KL_000"));
+  EXPECT_TRUE(tree.exists("DATA/FIZO/KL_002/a/zakljucano.txt"));
+  EXPECT_TRUE(tree.exists("DATA/ZORP/KL_004/ostaje.txt"));
+  EXPECT_EQ(box_texts().back(), "Završeno.");
+}
+
+TEST_F(PurgeTest, AFailureInTheFirstModuleSaysNeAtOnce) {
+  write_client_table({{5, "Peti", true}});
+  tree.write("DATA/TUMBRELA/KL_005", "a file where the folder should be");
+  boxes.queue_answer(true);
+  purge();
+  ASSERT_GE(box_texts().size(), 3u);
+  EXPECT_EQ(box_texts()[1], "Ne");
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{5, "Peti", true}}));
+}
+
+TEST_F(PurgeTest, ADeclinedConfirmationChangesNothing) {
+  write_client_table({{1, "Prvi", true}});
+  tree.write("DATA/TUMBRELA/KL_001/knjiga.txt", "1");
+  tree.write("DATA/TUMBRELA/KL_000/predlozak.txt", "0");
+  const std::string table = tree.read("DATA/klijenti.dbf");
+  boxes.queue_answer(false);
+  purge();
+  std::vector<std::string> expected = header();
+  expected.push_back(stamped("Odustao od brisanja."));
+  EXPECT_EQ(activity_lines(), expected);
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), table);
+  EXPECT_TRUE(tree.exists("DATA/TUMBRELA/KL_001/knjiga.txt"));
+  EXPECT_TRUE(tree.exists("DATA/TUMBRELA/KL_000/predlozak.txt"));
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Prvi|1"}));
+}
+
+TEST_F(PurgeTest, NothingMarkedStillClearsTheTemplateFoldersAndDoesNotPack) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi", false, true}});
+  tree.write("DATA/QUOLA/KL_000/predlozak.txt", "0");
+  const std::string table = tree.read("DATA/klijenti.dbf");
+  boxes.queue_answer(true);
+  purge();
+  std::vector<std::string> expected = header();
+  for (const char* line : {"Ukupno označeno:0 brisano:0", "End", "Ništa nije označeno."})
+    expected.push_back(stamped(rt::utf8_to_cp1250(line)));
+  EXPECT_EQ(activity_lines(), expected);
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), table);
+  EXPECT_FALSE(tree.exists("DATA/QUOLA/KL_000"));
+  EXPECT_EQ(box_texts().back(), "Ništa nije označeno");
+}
+
+TEST_F(PurgeTest, APackRefusedWhileAnotherProgramHasTheTableOpenKeepsTheDeletedRecords) {
+  write_client_table({{1, "Prvi", true}, {2, "Drugi"}});
+  boxes.queue_answer(true);
+  ChildProcess plain({PLAIN_PROBE, "hold", tree / "DATA/klijenti.dbf"});
+  ASSERT_EQ(plain.read_line(), "ready");
+  purge();
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi", true, true}, {2, "Drugi"}}));
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Prvi|1", "0|Drugi|2"}));
+  const auto texts = box_texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Ne mogu otvoriti bazu klijenti.dbf za pakiranje."),
+            texts.end());
+
+  // A later run with the table free purges the client again (its folders are gone) and packs.
+  plain.close_input();
+  plain.wait();
+  boxes.queue_answer(true);
+  rows_after.clear();
+  purge();
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{2, "Drugi"}}));
+}
+
+TEST_F(PurgeTest, AClientNumberWithoutAFolderOfItsOwnIsNotPurged) {
+  write_client_table({{1234, "Veliki", true}, {123, "Mali"}});
+  tree.write("DATA/TUMBRELA/KL_123/knjiga.txt", "client 123");
+  boxes.queue_answer(true);
+  purge();
+  EXPECT_EQ(tree.read("DATA/TUMBRELA/KL_123/knjiga.txt"), "client 123");
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1234, "Veliki", true}, {123, "Mali"}}));
+  const auto log = activity_lines();
+  ASSERT_GE(log.size(), 8u);
+  EXPECT_EQ(log[4], stamped("Broj klijenta izvan raspona 0-999: 1234"));
+  EXPECT_EQ(log[5], stamped("GRESKA! Klijent:1234 Veliki NIJE pobrisan"));
+}
+
+}  // namespace
+
+// Changes a client's number in the shared table under the record lock, as another
+// program of the suite may do while the list is shown.
+CHILD_ROUTINE(renumber_client) {
+  db::DBSELECTAREA(1);
+  if (!db::DBUSEAREA(false, {}, args.at(0), std::nullopt, true)) return 3;
+  db::DBGOTO(std::stoll(args.at(1)));
+  if (!db::RLOCK()) return 4;
+  db::FIELDPUT(1, rt::Value(rt::Number::integer(std::stoll(args.at(2)), 4)));
+  db::DBUNLOCK();
+  db::DBCLOSEALL();
+  return 0;
+}
+
+namespace {
+
+TEST_F(PurgeTest, ARecordAnotherProgramRenumberedIsNotDeleted) {
+  write_client_table({{1, "Prvi", true}, {2, "Drugi", true}});
+  boxes.queue_answer(true);
+  operator_script = [this](ui::memory::Operator& window) {
+    ChildProcess other(
+        testing_support::child_command("renumber_client", {tree / "DATA/klijenti.dbf", "2", "99"}));
+    ASSERT_EQ(other.wait(), 0);
+    window.click("Btn1");
+    rows_after = grid_rows();
+  };
+  run_tool();
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{99, "Drugi", true}}));
+  const auto log = activity_lines();
+  ASSERT_GE(log.size(), 7u);
+  EXPECT_EQ(log[5], stamped(rt::utf8_to_cp1250("Zapis 2 više nije klijent 2")));
+  EXPECT_EQ(log[6], stamped("GRESKA! Klijent:2 Drugi NIJE pobrisan"));
+}
+
+TEST_F(PurgeTest, ClosingTheWindowDuringARunIsRefusedAndTheRunGoesOn) {
+  write_client_table({{1, "Prvi", true}, {2, "Drugi", true}});
+  boxes.queue_answer(true);
+  bool closed = true;
+  operator_script = [&](ui::memory::Operator& window) {
+    window.post([&](const ui::memory::Operator& w) { closed = w.close(); });
+    window.click("Btn1");
+    rows_after = grid_rows();
+  };
+  run_tool();
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(read_client_table().empty());
+  const auto texts = box_texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Brisanje je u tijeku. Pričekajte kraj."), texts.end());
+}
+
+TEST_F(PurgeTest, ARefusedReopenAfterThePackCanBeRetried) {
+  write_client_table({{1, "Prvi", true}, {2, "Drugi"}});
+  boxes.queue_answer(true);
+  boxes.queue_answer(true);  // try again
+  int exclusive_opens = 0;
+  bool refused_once = false;
+  seams.client_table_open = [&](os::Share share) {
+    if (share == os::Share::exclusive) ++exclusive_opens;
+    if (share == os::Share::shared && exclusive_opens == 1 && !refused_once) {
+      refused_once = true;
+      return os::code::sharing_violation;
+    }
+    return os::code::ok;
+  };
+  purge();
+  EXPECT_TRUE(refused_once);
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"0|Drugi|2"}));
+  EXPECT_EQ(boxes.pending_answers(), 0u);
+}
+
+TEST_F(PurgeTest, ARefusedReopenLetsTheOperatorEndTheTool) {
+  write_client_table({{1, "Prvi", true}, {2, "Drugi"}});
+  boxes.queue_answer(true);
+  boxes.queue_answer(false);  // do not try again: end
+  int exclusive_opens = 0;
+  seams.client_table_open = [&](os::Share share) {
+    if (share == os::Share::exclusive) ++exclusive_opens;
+    return (share == os::Share::shared && exclusive_opens == 1) ? os::code::sharing_violation : os::code::ok;
+  };
+  EXPECT_THROW(purge(), testing_support::ProcessEnded);
+  seams.client_table_open = nullptr;
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{2, "Drugi"}}));
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// Start-up: the client list, the refusals before any window, and the table upgrade.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "runtime/text/codepage.h"
+#include "tests/app/tool_fixture.h"
+#include "tests/support/child.h"
+
+namespace {
+
+using app_testing::ClientSpec;
+using app_testing::FatalReport;
+using app_testing::ToolTest;
+using testing_support::ChildProcess;
+
+}  // namespace
+
+// Holds the client table open through the engine in a second process, shared or
+// exclusive, until the parent says so.
+CHILD_ROUTINE(hold_client_table) {
+  db::DBSELECTAREA(1);
+  const bool opened = db::DBUSEAREA(false, {}, args.at(0), std::nullopt, args.at(1) == "shared");
+  testing_support::tell_parent(opened ? "ready" : "refused");
+  testing_support::hear_parent();
+  return 0;
+}
+
+namespace {
+
+class StartupTest : public ToolTest {};
+
+TEST_F(StartupTest, RowsFollowTheTableInRecordOrder) {
+  write_client_table({{7, "  Ivo Ivić d.o.o.  ", true},
+                      {0, "Nula", false},
+                      {-5, "\tMinus", false, true},
+                      {9999, "Šestica", true, true}});
+  std::vector<std::string> shown;
+  operator_script = [&](ui::memory::Operator&) { shown = grid_rows(); };
+  run_tool();
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"1|Ivo Ivić d.o.o.|7", "0|Nula|0", "0|Minus|-5", "1|Šestica|9999"}));
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(StartupTest, AnEmptyTableGivesAnEmptyGrid) {
+  write_client_table({});
+  std::vector<std::string> shown{"not filled"};
+  operator_script = [&](ui::memory::Operator&) { shown = grid_rows(); };
+  run_tool();
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(StartupTest, AMissingTableIsReported) {
+  run_tool();
+  EXPECT_EQ(box_texts(),
+            (std::vector<std::string>{"Ne mogu pronaći datoteku " + tree.path() + "\\data\\klijenti.dbf"}));
+}
+
+TEST_F(StartupTest, ATableHeldExclusivelyElsewhereIsReportedAndLeftAlone) {
+  write_client_table({{1, "Prvi"}});
+  const std::string before = tree.read("DATA/klijenti.dbf");
+  ChildProcess holder(
+      testing_support::child_command("hold_client_table", {tree / "DATA/klijenti.dbf", "exclusive"}));
+  ASSERT_EQ(holder.read_line(), "ready");
+  bool window_shown = false;
+  operator_script = [&](ui::memory::Operator&) { window_shown = true; };
+  run_tool();
+  EXPECT_FALSE(window_shown);
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"Ne mogu otvoriti bazu klijenti.dbf"}));
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), before);
+}
+
+TEST_F(StartupTest, ACurrentDirectoryOfAnotherTreeStopsBeforeAnythingChanges) {
+  write_client_table({{1, "Prvi", true}}, false);
+  const std::string ours = tree.read("DATA/klijenti.dbf");
+  tree.write("elsewhere/DATA/klijenti.dbf", ours);
+  ASSERT_EQ(chdir((tree / "elsewhere").c_str()), 0);
+  run_tool();
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"Baza u tekućoj mapi nije baza pokraj programa: " +
+                                                   tree.path() + "\\data\\klijenti.dbf"}));
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), ours);
+  EXPECT_FALSE(tree.exists("DATA/klijenti.bck"));
+  EXPECT_FALSE(tree.exists("elsewhere/Kopiraj.log"));
+}
+
+TEST_F(StartupTest, ACorruptTableEndsInTheFatalErrorReport) {
+  tree.write("DATA/klijenti.dbf", std::string("\x04\x7B\x03\x05", 4) + std::string(60, '\0'));
+  try {
+    run_tool();
+    ADD_FAILURE() << "no fatal error report";
+  } catch (const FatalReport& report) {
+    EXPECT_EQ(report.gencode, 32);
+    EXPECT_EQ(report.subcode, 1012);
+  }
+}
+
+class UpgradeTest : public ToolTest {};
+
+TEST_F(UpgradeTest, AnEightFieldTableIsBackedUpAndConverted) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi", false, true}, {3, "Čačić"}}, false);
+  const std::string old_table = tree.read("DATA/klijenti.dbf");
+  std::vector<std::string> shown;
+  operator_script = [&](ui::memory::Operator&) { shown = grid_rows(); };
+  run_tool();
+  EXPECT_EQ(tree.read("DATA/klijenti.bck"), old_table);
+  EXPECT_EQ(read_client_table(),
+            (std::vector<ClientSpec>{{1, "Prvi"}, {2, "Drugi", false, true}, {3, "Čačić"}}));
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf").size(), 322u + 3 * 209 + 1);
+  EXPECT_EQ(tree.read("Kopiraj.log"),
+            stamped("Instalirana je nova verzija baze " + tree.path() + "\\data\\klijenti.dbf") + "\t\r\n");
+  EXPECT_EQ(shown, (std::vector<std::string>{"0|Prvi|1", "0|Drugi|2", "0|Čačić|3"}));
+}
+
+TEST_F(UpgradeTest, ANineFieldTableIsLeftUntouched) {
+  write_client_table({{1, "Prvi", true}});
+  const std::string table = tree.read("DATA/klijenti.dbf");
+  run_tool();
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), table);
+  EXPECT_FALSE(tree.exists("Kopiraj.log"));
+  EXPECT_FALSE(tree.exists("DATA/klijenti.bck"));
+  EXPECT_FALSE(tree.exists("DATA/klijenti1.dbf"));
+}
+
+TEST_F(UpgradeTest, ACopyBackRefusedWhileAnotherProgramHasTheTableOpenChangesNothing) {
+  write_client_table({{1, "Prvi"}}, false);
+  const std::string old_table = tree.read("DATA/klijenti.dbf");
+  ChildProcess plain({PLAIN_PROBE, "hold", tree / "DATA/klijenti.dbf"});
+  ASSERT_EQ(plain.read_line(), "ready");
+  run_tool();
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), old_table);
+  EXPECT_EQ(tree.read("Kopiraj.log"),
+            stamped("Ne mogu iskopirati DATA\\KLIJENTI1.DBF u DATA\\KLIJENTI.DBF") + "\t\r\n");
+  EXPECT_EQ(box_texts(),
+            (std::vector<std::string>{
+                "Ne mogu iskopirati DATA\\KLIJENTI1.DBF u DATA\\KLIJENTI.DBF\r\nProbaj iskopirati ručno."}));
+}
+
+TEST_F(UpgradeTest, ATableWithoutAFieldInCommonIsNeverReplaced) {
+  tree.make_dirs("DATA");
+  auto row = [](const char* name) {
+    return rt::Value(rt::Array{rt::Value(name), rt::Value("C"), rt::Value(10), rt::Value(0)});
+  };
+  ASSERT_TRUE(
+      db::DBCREATE(tree / "DATA/klijenti.dbf", rt::Value(rt::Array{row("A1"), row("A2"), row("A3")})));
+  const std::string old_table = tree.read("DATA/klijenti.dbf");
+  run_tool();
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), old_table);
+  EXPECT_EQ(tree.read("Kopiraj.log"),
+            stamped("Ne mogu prepisati sve zapise iz DATA\\KLIJENTI.DBF u DATA\\KLIJENTI1.DBF") + "\t\r\n");
+  EXPECT_EQ(box_texts().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The delete-mark toggle and the waits for a record another program holds locked.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "runtime/text/codepage.h"
+#include "tests/app/tool_fixture.h"
+#include "tests/support/child.h"
+
+namespace {
+
+using app_testing::ClientSpec;
+using app_testing::ToolTest;
+using testing_support::ChildProcess;
+
+}  // namespace
+
+namespace {
+
+class ToggleTest : public ToolTest {
+ protected:
+  std::vector<std::string> rows_after;
+  ChildProcess lock_record(long long record) {
+    return ChildProcess(testing_support::child_command("lock_client_record",
+                                                       {tree / "DATA/klijenti.dbf", std::to_string(record)}));
+  }
+};
+
+TEST_F(ToggleTest, ADoubleClickFlipsTheMarkInTheFileAndTheRow) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi", true, true}});
+  operator_script = [this](ui::memory::Operator& window) {
+    window.double_click("klijenti", 1);
+    window.double_click("klijenti", 2);
+    rows_after = grid_rows();
+  };
+  run_tool();
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Prvi|1", "0|Drugi|2"}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi", true}, {2, "Drugi", false, true}}));
+}
+
+TEST_F(ToggleTest, ADoubleClickBelowTheRowsChangesNothing) {
+  write_client_table({{1, "Prvi"}});
+  const std::string table = tree.read("DATA/klijenti.dbf");
+  operator_script = [this](ui::memory::Operator& window) {
+    window.double_click("klijenti", 5);
+    rows_after = grid_rows();
+  };
+  run_tool();
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"0|Prvi|1"}));
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), table);
+}
+
+TEST_F(ToggleTest, WaitsForTheRecordLockAndThenToggles) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi"}});
+  ChildProcess holder = lock_record(2);
+  ASSERT_EQ(holder.read_line(), "locked");
+  std::thread release([&holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    holder.send_line("release");
+  });
+  operator_script = [this](ui::memory::Operator& window) {
+    window.double_click("klijenti", 2);
+    rows_after = grid_rows();
+  };
+  run_tool();
+  release.join();
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"0|Prvi|1", "1|Drugi|2"}));
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].kind, ui::BoxKind::wait);
+  EXPECT_EQ(box_texts()[0], "Čekam da drugi program otpusti klijenta Drugi.");
+  EXPECT_EQ(boxes.boxes()[0].button, "Odustani");
+}
+
+TEST_F(ToggleTest, AGivenUpWaitChangesNothing) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi"}});
+  ChildProcess holder = lock_record(1);
+  ASSERT_EQ(holder.read_line(), "locked");
+  const std::string table = tree.read("DATA/klijenti.dbf");
+  boxes.queue_wait_cancel_after(3);
+  operator_script = [this](ui::memory::Operator& window) {
+    window.double_click("klijenti", 1);
+    rows_after = grid_rows();
+  };
+  run_tool();
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"0|Prvi|1", "0|Drugi|2"}));
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), table);
+}
+
+class PurgeLockTest : public ToggleTest {
+ protected:
+  void SetUp() override {
+    ToggleTest::SetUp();
+    make_module_folders();
+  }
+};
+
+TEST_F(PurgeLockTest, AGivenUpDeletionKeepsTheClientAndSaysSo) {
+  write_client_table({{1, "Prvi", true}, {2, "Drugi", true}});
+  ChildProcess holder = lock_record(1);
+  ASSERT_EQ(holder.read_line(), "locked");
+  boxes.queue_answer(true);
+  boxes.queue_wait_cancel_after(2);
+  operator_script = [this](ui::memory::Operator& window) {
+    window.click("Btn1");
+    rows_after = grid_rows();
+  };
+  run_tool();
+  holder.send_line("release");
+  holder.wait();
+  // The holder still had the table open when the run packed, so client 2 is deleted
+  // but not yet packed away.
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi", true}, {2, "Drugi", true, true}}));
+  const auto log = activity_lines();
+  ASSERT_GE(log.size(), 9u);
+  EXPECT_EQ(log[4], stamped(rt::utf8_to_cp1250("Odustao od čekanja na zapis klijenta 1")));
+  EXPECT_EQ(log[5], stamped("GRESKA! Klijent:1 Prvi NIJE pobrisan"));
+  EXPECT_EQ(log[6], stamped("Klijent:2 Drugi je pobrisan"));
+  EXPECT_EQ(log[7], stamped(rt::utf8_to_cp1250("Ukupno označeno:2 brisano:1")));
+}
+
+TEST_F(PurgeLockTest, ADoubleClickDuringTheRunDoesNotMoveThePurgeToAnotherRecord) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi", true}, {3, "Treći"}});
+  ChildProcess holder = lock_record(2);
+  ASSERT_EQ(holder.read_line(), "locked");
+  std::thread release([&holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    holder.send_line("release");
+  });
+  boxes.queue_answer(true);
+  operator_script = [this](ui::memory::Operator& window) {
+    // The run lets this double click through at row 2; the toggle moves work area 1
+    // to record 1 just before the run waits for record 2's lock.
+    window.post([](const ui::memory::Operator& w) { w.double_click("klijenti", 1); });
+    window.click("Btn1");
+    rows_after = grid_rows();
+  };
+  run_tool();
+  release.join();
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi", true}, {3, "Treći"}}));
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Prvi|1", "0|Treći|3"}));
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The whole tool on a data tree in a temporary folder: the in-memory window driven by
+// an operator script, message boxes answered from a queue, the fatal error report
+// observed, and client tables written and read through the engine.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/db.h"
+#include "tests/support/child.h"
+#include "tests/app/app_fixture.h"
+#include "ui/boxes.h"
+#include "ui/memory_toolkit.h"
+
+namespace app_testing {
+
+// A client record as a test writes and reads it; the name in UTF-8 (stored as
+// Windows-1250, blanks around it allowed when writing).
+struct ClientSpec {
+  long long number;
+  std::string name;
+  bool marked = false;
+  bool deleted = false;
+  bool operator==(const ClientSpec&) const = default;
+};
+void PrintTo(const ClientSpec& client, std::ostream* out);
+
+// The fatal error report, as a test sees it.
+struct FatalReport {
+  long long gencode;
+  long long subcode;
+  std::string description;
+};
+
+// The platform the tool runs on in these tests: the fixed clock and exe path of the
+// data-tree fixture, plus opens of the client table that can be refused on demand, as
+// when another program takes the table exclusively at an awkward moment.
+class ToolPlatform : public FixedClockPlatform {
+ public:
+  // Called for every open of a file named klijenti.dbf; a code refuses the open.
+  std::function<os::WinCode(os::Share)> client_table_open;
+  os::Result<os::File> open_file(const std::string& path, os::Access access, os::Share share,
+                                 os::Disposition disposition) override;
+};
+
+class ToolTest : public DataTreeTestOn<ToolPlatform> {
+ protected:
+  ui::ScriptedBoxes boxes;
+  std::function<void(ui::memory::Operator&)> operator_script;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes DATA/klijenti.dbf in the nine-field layout (or the old eight-field one).
+  void write_client_table(const std::vector<ClientSpec>& clients, bool nine_fields = true);
+  // Reads the client table back: number, trimmed name, mark, deleted flag.
+  std::vector<ClientSpec> read_client_table();
+  // Another program holding the lock of one client record until it is told to let go
+  // (send it a line); it answers "locked" once it holds the lock.
+  testing_support::ChildProcess hold_record_lock(long long record);
+  // The thirteen module data folders, empty.
+  void make_module_folders();
+  // Runs the tool from MAIN to the end of its event loop, on a fresh in-memory window.
+  void run_tool();
+  void install_window();
+  // The grid's rows as "mark|name|number".
+  static std::vector<std::string> grid_rows();
+  // The texts of the boxes shown so far, in UTF-8 for readable failures.
+  std::vector<std::string> box_texts() const;
+};
+
+}  // namespace app_testing

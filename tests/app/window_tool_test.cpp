@@ -1,0 +1,148 @@
+// The tool in its real Qt window on the offscreen platform: a double click on the grid
+// toggles the mark in the file, and while the purge waits for a record lock its wait
+// box keeps the operator's clicks away from the window.
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTableView>
+#include <deque>
+
+#include "app/delvoka.h"
+#include "runtime/text/codepage.h"
+#include "tests/app/tool_fixture.h"
+#include "tests/support/child.h"
+#include "ui/memory_toolkit.h"
+#include "ui/qt/qt_access.h"
+#include "ui/qt_toolkit.h"
+#include "ui/ui.h"
+
+namespace {
+
+using app_testing::ClientSpec;
+using testing_support::ChildProcess;
+
+// The operator's hands: steps tried every 50 ms inside whatever event loop runs; each
+// step returns true when it is done and the next may begin.
+class OperatorSteps {
+ public:
+  void add(std::function<bool()> step) { steps_.push_back(std::move(step)); }
+  void start() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (!steps_.empty() && steps_.front()()) steps_.pop_front();
+    });
+    timer_.start(50);
+  }
+  bool finished() const { return steps_.empty(); }
+
+ private:
+  std::deque<std::function<bool()>> steps_;
+  QTimer timer_;
+};
+
+QTableView* grid() { return static_cast<QTableView*>(ui::qt::control_widget("Win1", "Klijenti")); }
+
+// Double-clicks a row the way the window system delivers it: through the top-level
+// window, where a modal box keeps the click from the window behind it.
+void double_click_row(int row) {
+  const QRect cell = grid()->visualRect(grid()->model()->index(row, 1));
+  QWidget* top = grid()->window();
+  const QPoint at = grid()->viewport()->mapTo(top, cell.center());
+  QWindow* handle = top->windowHandle();
+  QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+  QTest::mouseDClick(handle, Qt::LeftButton, {}, at);
+}
+
+// Presses the button of the open modal box whose text contains the given text.
+bool press_in_modal_box(const QString& text_part, const QString& button_text) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr) return false;
+  bool has_text = false;
+  for (QObject* child : modal->findChildren<QObject*>()) {
+    const QString text = child->property("text").toString();
+    if (text.contains(text_part)) has_text = true;
+  }
+  if (!has_text) return false;
+  for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+    if (button->text().remove('&') == button_text) {
+      button->click();
+      return true;
+    }
+  }
+  return false;
+}
+
+class WindowToolTest : public app_testing::ToolTest {
+ protected:
+  OperatorSteps operator_steps;
+
+  void SetUp() override {
+    ToolTest::SetUp();
+    make_module_folders();
+    ui::install_box_responder(nullptr);
+  }
+  void TearDown() override {
+    ui::memory::install({});
+    ToolTest::TearDown();
+  }
+  void run_in_window() {
+    ui::qt::install();
+    operator_steps.start();
+    delvoka::MAIN();
+    EXPECT_TRUE(operator_steps.finished());
+  }
+  static bool close_window() {
+    if (QApplication::activeModalWidget() != nullptr) return false;
+    ui::qt::window_widget("Win1")->close();
+    return true;
+  }
+};
+
+TEST_F(WindowToolTest, ADoubleClickOnARowTogglesTheMarkInTheFile) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi"}});
+  operator_steps.add([] {
+    if (grid() == nullptr || grid()->model()->rowCount() != 2) return false;
+    double_click_row(1);
+    return true;
+  });
+  operator_steps.add(close_window);
+  run_in_window();
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi"}, {2, "Drugi", true}}));
+}
+
+TEST_F(WindowToolTest, ClicksWhileThePurgeWaitsForALockNeverReachTheWindow) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi", true}, {3, "Treći"}});
+  ChildProcess holder = hold_record_lock(2);
+  ASSERT_EQ(holder.read_line(), "locked");
+  const QString waiting = QString::fromUtf8("Čekam da drugi program otpusti klijenta Drugi.");
+  operator_steps.add([] {
+    if (grid() == nullptr || grid()->model()->rowCount() != 3) return false;
+    // Clicked from a fresh event: the run must not start inside this step, which Qt
+    // would then keep from firing again while the run's boxes are open.
+    QTimer::singleShot(
+        0, [] { static_cast<QAbstractButton*>(ui::qt::control_widget("Win1", "Btn1"))->click(); });
+    return true;
+  });
+  operator_steps.add([] { return press_in_modal_box("Nastaviti s brisanjem?", "Yes"); });
+  operator_steps.add([&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->findChildren<QObject*>().size()) return false;
+    bool waiting_box = false;
+    for (QObject* child : modal->findChildren<QObject*>())
+      waiting_box = waiting_box || child->property("text").toString() == waiting;
+    if (!waiting_box) return false;
+    double_click_row(2);  // would toggle client 3 and move work area 1, were it let through
+    holder.send_line("release");
+    return true;
+  });
+  operator_steps.add([] { return press_in_modal_box(QString::fromUtf8("Završeno."), "OK"); });
+  operator_steps.add(close_window);
+  run_in_window();
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi"}, {3, "Treći"}}));
+}
+
+}  // namespace
