@@ -66,6 +66,7 @@ class Session::Boxes final : public ui::BoxResponder {
       return ui::BoxAnswer::yes;
     }
     if (!request_.interactive && box.kind != ui::BoxKind::yes_no) {
+      if (!box.title.empty()) out_ << "[" << rt::cp1250_to_utf8(box.title) << "]\n";
       out_ << rt::cp1250_to_utf8(box.text) << "\n";
       return ui::BoxAnswer::ok;
     }

@@ -109,3 +109,21 @@ TEST_F(ConsoleTest, TheWindowProgramAndTheConsoleExcludeEachOther) {
 }
 
 }  // namespace
+
+namespace {
+
+class ConsoleFailureTest : public ConsoleTest {};
+
+TEST_F(ConsoleFailureTest, ACorruptClientTableEndsInTheFatalErrorReport) {
+  tree.write("DATA/klijenti.dbf", std::string("\x04\x7B\x03\x05", 4) + std::string(60, '\0'));
+  const std::string output = run({"--list"});
+  EXPECT_NE(output.find("Program Error"), std::string::npos) << output;
+  EXPECT_NE(output.find("Error DBFNTX/1012  Corruption detected"), std::string::npos) << output;
+  const std::string log = tree.read("ErrorLog.htm");
+  EXPECT_EQ(log.rfind("<HTML><HEAD><TITLE>", 0), 0u) << log;
+  EXPECT_NE(log.find("Error DBFNTX/1012  Corruption detected"), std::string::npos) << log;
+  EXPECT_NE(log.find("Called from UPGRADEKLIJENT("), std::string::npos) << log;
+  EXPECT_FALSE(tree.exists("DATA/klijenti.bck"));
+}
+
+}  // namespace
