@@ -38,12 +38,16 @@ rt::Number client_number() {
   return rt::Number::integer(0);
 }
 
-rt::Array client_row() {
+bool client_marked() {
   rt::Value mark = field("BRISATI");
   if (!mark.is_logical() && !mark.is_nil()) kind_mismatch("BRISATI");
+  return mark.is_logical() && mark.logical();
+}
+
+rt::Array client_row() {
+  const bool marked = client_marked();
   rt::Value name = field("NAZIV");
   if (!name.is_text() && !name.is_nil()) kind_mismatch("NAZIV");
-  const bool marked = mark.is_logical() && mark.logical();
   return rt::Array{rt::Value(marked ? 1 : 0), rt::Value(rt::ALLTRIM(name.is_text() ? name.text() : "")),
                    rt::Value(rt::number_text(client_number()))};
 }

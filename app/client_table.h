@@ -26,6 +26,8 @@ inline constexpr long long current_field_count = 9;
 rt::Array client_row();
 // The client number of the current record of work area 1.
 rt::Number client_number();
+// Whether the current record of work area 1 carries the delete mark.
+bool client_marked();
 
 // Opens the client table in work area 1 with the given sharing. False when another
 // program keeps it from opening (NETERR).

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/client_grid.h"
 #include "app/texts.h"
+#include "runtime/error/errorsys.h"
 #include "runtime/text/codepage.h"
 #include "runtime/values/routines.h"
 #include "ui/ui.h"
@@ -12,19 +14,18 @@ namespace delvoka::console {
 
 namespace {
 
-constexpr const char* window = "Win1";
-constexpr const char* grid = "klijenti";
-
-bool parse_row(const std::string& text, long long& row) {
+bool parse_count(const std::string& text, long long& count) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9)
     return false;
-  row = std::stoll(text);
+  count = std::stoll(text);
   return true;
 }
 
-long long row_count() {
-  rt::Value count = ui::GETPROPERTY(window, grid, "itemcount");
-  return count.is_number() ? count.number().as_int() : 0;
+bool any_row_marked() {
+  for (long long n = 1; n <= grid_row_count(); ++n) {
+    if (grid_row(n).mark == 1) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -33,20 +34,26 @@ std::optional<Request> parse_arguments(const std::vector<std::string>& arguments
   Request request;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    request.interactive = false;
-    long long row = 0;
+    const bool has_value = i + 1 < arguments.size();
+    long long number = 0;
     if (argument == "--list") {
       request.list = true;
     } else if (argument == "--purge") {
       request.purge = true;
     } else if (argument == "--yes") {
       request.confirmed = true;
-    } else if (argument == "--toggle" && i + 1 < arguments.size() && parse_row(arguments[i + 1], row)) {
-      request.toggles.push_back(row);
+    } else if (argument == "--toggle" && has_value && parse_count(arguments[i + 1], number)) {
+      request.toggles.push_back(number);
       ++i;
+    } else if (argument == "--wait" && has_value && parse_count(arguments[i + 1], number) &&
+               number <= 86400) {
+      request.wait_seconds = static_cast<int>(number);
+      ++i;
+      continue;  // a wait limit alone keeps the session interactive
     } else {
       return std::nullopt;
     }
+    request.interactive = false;
   }
   if (request.confirmed && !request.purge) return std::nullopt;
   return request;
@@ -57,17 +64,19 @@ std::optional<Request> parse_arguments(const std::vector<std::string>& arguments
 class Session::Boxes final : public ui::BoxResponder {
  public:
   Boxes(const Request& request, std::istream& in, std::ostream& out)
-      : request_(request), terminal_(in, out), out_(out) {}
+      : request_(request), terminal_(in, out), out_(out) {
+    terminal_.give_up_after_ms = request.wait_seconds * 1000;
+  }
 
   ui::BoxAnswer show(const ui::BoxRequest& box) override {
     const bool confirmation = box.kind == ui::BoxKind::yes_no && box.text == texts().confirm_purge;
     if (confirmation && request_.confirmed) {
-      out_ << rt::cp1250_to_utf8(box.text) << "\n--yes: da\n";
+      out_ << rt::cp1250_to_terminal(box.text) << "\n--yes: da\n";
       return ui::BoxAnswer::yes;
     }
     if (!request_.interactive && box.kind != ui::BoxKind::yes_no) {
-      if (!box.title.empty()) out_ << "[" << rt::cp1250_to_utf8(box.title) << "]\n";
-      out_ << rt::cp1250_to_utf8(box.text) << "\n";
+      if (!box.title.empty()) out_ << "[" << rt::cp1250_to_terminal(box.title) << "]\n";
+      out_ << rt::cp1250_to_terminal(box.text) << "\n";
       return ui::BoxAnswer::ok;
     }
     return terminal_.show(box);
@@ -85,6 +94,8 @@ class Session::Boxes final : public ui::BoxResponder {
 Session::Session(Request request, std::istream& in, std::ostream& out)
     : request_(std::move(request)), in_(in), out_(out), boxes_(std::make_unique<Boxes>(request_, in, out)) {}
 
+Session::~Session() = default;
+
 void Session::install_toolkit() {
   ui::memory::Options options;
   options.event_loop = [this](ui::memory::Operator& operator_) { run(operator_); };
@@ -92,36 +103,54 @@ void Session::install_toolkit() {
   ui::memory::install(std::move(options));
 }
 
+void Session::watch_fatal_report() {
+  rt::FatalReport report = rt::set_fatal_report(nullptr);
+  rt::set_fatal_report([this, report](rt::ERROR& error) {
+    fatal_ = true;
+    if (report) report(error);
+  });
+}
+
+int Session::exit_status() const {
+  if (fatal_) return 3;
+  if (!list_shown_) return 1;
+  return marks_left_ ? 2 : 0;
+}
+
 void Session::print_clients() {
-  const long long rows = row_count();
+  const long long rows = grid_row_count();
   out_ << "  red  oznaka    broj  klijent\n";
   for (long long n = 1; n <= rows; ++n) {
-    rt::Value item = ui::GETPROPERTY(window, grid, "item", rt::Value(n));
-    const rt::Array& cells = item.array();
-    const bool marked = cells[0].is_number() && cells[0].number().as_int() == 1;
+    const GridRow row = grid_row(n);
     char head[48];
-    std::snprintf(head, sizeof head, "%5lld  %s  %6s  ", n, marked ? "[ da ]" : "[    ]",
-                  cells[2].is_text() ? cells[2].text().c_str() : "");
-    out_ << head << rt::cp1250_to_utf8(cells[1].is_text() ? cells[1].text() : "") << "\n";
+    std::snprintf(head, sizeof head, "%5lld  %s  %6s  ", n, row.mark == 1 ? "[ da ]" : "[    ]",
+                  rt::cp1250_to_terminal(row.number).c_str());
+    out_ << head << rt::cp1250_to_terminal(row.name) << "\n";
   }
   out_ << "  klijenata: " << rows << "\n";
 }
 
+void Session::purge(ui::memory::Operator& operator_) {
+  operator_.click("Btn1");
+  marks_left_ = any_row_marked();
+}
+
 void Session::run(ui::memory::Operator& operator_) {
+  list_shown_ = true;
   if (request_.interactive) {
     interactive(operator_);
     return;
   }
   for (long long row : request_.toggles) {
-    if (row < 1 || row > row_count()) {
+    if (row < 1 || row > grid_row_count()) {
       out_ << "nema retka " << row << "\n";
       continue;
     }
-    operator_.double_click(grid, static_cast<int>(row));
+    operator_.double_click(client_grid, static_cast<int>(row));
   }
   if (request_.list) print_clients();
   if (request_.purge) {
-    operator_.click("Btn1");
+    purge(operator_);
     if (request_.list) print_clients();
   }
 }
@@ -138,13 +167,13 @@ void Session::interactive(ui::memory::Operator& operator_) {
     if (line == "p" || line == "P") {
       print_clients();
     } else if (line == "b" || line == "B") {
-      operator_.click("Btn1");
+      purge(operator_);
       print_clients();
-    } else if (parse_row(line, row) && row >= 1 && row <= row_count()) {
-      operator_.double_click(grid, static_cast<int>(row));
+    } else if (parse_count(line, row) && row >= 1 && row <= grid_row_count()) {
+      operator_.double_click(client_grid, static_cast<int>(row));
       print_clients();
     } else {
-      out_ << "nepoznata naredba ili redak: " << line << "\n";
+      out_ << "nepoznata naredba ili redak: " << rt::cp1250_to_terminal(rt::utf8_to_cp1250(line)) << "\n";
     }
   }
 }

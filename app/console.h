@@ -14,12 +14,17 @@
 namespace delvoka::console {
 
 inline constexpr const char* usage =
-    "usage: delvoka-console [--list] [--toggle ROW]... [--purge [--yes]]\n"
+    "usage: delvoka-console [--list] [--toggle ROW]... [--purge [--yes]] [--wait SECONDS]\n"
     "  without arguments: an interactive session on the terminal\n"
-    "  --list        print the clients (mark, number, name)\n"
-    "  --toggle ROW  switch the delete mark of grid row ROW (1 is the first)\n"
-    "  --purge       run the purge of every marked client\n"
-    "  --yes         answer the purge's confirmation with yes (the question is still printed)\n";
+    "  --list          print the clients (mark, number, name)\n"
+    "  --toggle ROW    switch the delete mark of grid row ROW (1 is the first)\n"
+    "  --purge         run the purge of every marked client\n"
+    "  --yes           answer the purge's confirmation with yes (the question is still printed)\n"
+    "  --wait SECONDS  how long to wait for a record another program keeps locked before\n"
+    "                  giving that client up (default 60)\n"
+    "exit status: 0 done; 1 the tool stopped before its client list (see the message);\n"
+    "             2 a purge left marked clients behind; 3 the fatal error report ended it;\n"
+    "             64 arguments it does not understand\n";
 
 struct Request {
   bool interactive = true;
@@ -27,6 +32,7 @@ struct Request {
   std::vector<long long> toggles;
   bool purge = false;
   bool confirmed = false;
+  int wait_seconds = 60;
 };
 
 // Nullopt for arguments it does not understand.
@@ -38,18 +44,27 @@ std::optional<Request> parse_arguments(const std::vector<std::string>& arguments
 class Session {
  public:
   Session(Request request, std::istream& in, std::ostream& out);
+  ~Session();
   void install_toolkit();
+  // Counts a fatal error report; call after the layer's start-up installed the report.
+  void watch_fatal_report();
+  // The exit status the run has earned so far (see usage).
+  int exit_status() const;
 
  private:
   void run(ui::memory::Operator& window);
   void interactive(ui::memory::Operator& window);
+  void purge(ui::memory::Operator& window);
   void print_clients();
 
   class Boxes;
   Request request_;
   std::istream& in_;
   std::ostream& out_;
-  std::unique_ptr<ui::BoxResponder> boxes_;
+  std::unique_ptr<Boxes> boxes_;
+  bool list_shown_ = false;
+  bool marks_left_ = false;
+  bool fatal_ = false;
 };
 
 }  // namespace delvoka::console

@@ -1,6 +1,7 @@
 // The console front end: the same routines on a machine without a display. The window
 // lives in memory; the operator lists the clients, toggles marks by row and starts the
 // purge run from the terminal (or from the command line, for unattended use).
+#include <cstdlib>
 #include <iostream>
 
 #include "app/client_table.h"
@@ -11,20 +12,43 @@
 #include "ui/memory_toolkit.h"
 #include "ui/ui.h"
 
+namespace {
+
+// Every way the tool ends goes through the process end with status 0, as the window
+// program must. Unattended scripts need to know how the run went, so this front end
+// ends with the status its session earned instead.
+class SessionStatus final : public os::PlatformWrapper {
+ public:
+  explicit SessionStatus(const delvoka::console::Session& session)
+      : os::PlatformWrapper(os::native_platform()), session_(session) {}
+  [[noreturn]] void exit_process(int status) override {
+    target().exit_process(status == 0 ? session_.exit_status() : status);
+    std::abort();
+  }
+
+ private:
+  const delvoka::console::Session& session_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   auto request = delvoka::console::parse_arguments(std::vector<std::string>(argv + 1, argv + argc));
   if (!request) {
     std::cerr << delvoka::console::usage;
-    return 2;
+    return 64;
   }
   os::provide_standard_environment();
   rt::ERRORSYS();
   delvoka::console::Session session(*request, std::cin, std::cout);
+  SessionStatus status(session);
+  os::install_platform(&status);
   session.install_toolkit();
   // The window program beside this one and this front end exclude each other: both
   // hold the guard named from the window program's path.
   ui::set_guarded_program(delvoka::program_folder() + "/delvoka");
   ui::start_up();
+  session.watch_fatal_report();
   delvoka::MAIN();
   ui::exit_routine();
 }

@@ -1,6 +1,7 @@
 #include "app/folder_removal.h"
 
 #include "app/activity_log.h"
+#include "app/client_table.h"
 #include "app/texts.h"
 #include "runtime/error/callstack.h"
 #include "runtime/files/fileio.h"
@@ -25,11 +26,20 @@ std::string client_folder_name(const rt::Number& client) {
   return "KL_" + rt::PADL(rt::ALLTRIM(rt::STR(client)), 3, "0");
 }
 
+// Folder names are the same whatever their letter case. Two entries that differ only
+// in case (possible on this file system, never on the suite's own) would leave the
+// client's data behind under the other spelling, so neither is touched.
+bool has_case_twin(const std::string& folder) { return rt::DIRECTORY(folder, "HSD").size() > 1; }
+
 bool DELVOKA(const std::string& module, const rt::Number& client) {
   ROUTINE("DELVOKA", "delvoka");
   if (!has_own_folder(client)) return false;
-  const std::string folder =
-      rt::CFILEPATH(rt::ZQ_PROGNAME()) + "\\DATA\\" + module + "\\" + client_folder_name(client);
+  const std::string folder = program_folder() + "\\DATA\\" + module + "\\" + client_folder_name(client);
+  if (has_case_twin(folder)) {
+    log_activity(texts().cannot_delete_folder + folder);
+    log_activity(texts().could_not_remove + folder);
+    return false;
+  }
   const bool gone = DELETEDIR(folder);
   if (!gone) log_activity(texts().could_not_remove + folder);
   return gone;

@@ -1,6 +1,7 @@
 // BRISI and PAKIRAJ: the purge run and the compaction that ends it.
 #include "app/purge.h"
 
+#include "app/client_grid.h"
 #include "app/client_table.h"
 #include "app/delvoka.h"
 #include "app/record_lock.h"
@@ -14,47 +15,23 @@ namespace delvoka {
 
 namespace {
 
-constexpr const char* window = "Win1";
-constexpr const char* grid = "klijenti";
-constexpr const char* button = "btn1";
-
-bool running = false;
+// The run in progress, if any.
+struct RunState {
+  bool running = false;
+  long long marked = 0;
+  long long purged = 0;
+  long long row = 0;
+};
+RunState run;
 
 struct RunGuard {
-  RunGuard() { running = true; }
-  ~RunGuard() { running = false; }
+  RunGuard() { run = RunState{true}; }
+  ~RunGuard() { run.running = false; }
 };
-
-// A client row as the run reads it from the grid: mark, name text, number text.
-struct Row {
-  long long mark = 0;
-  std::string name;
-  std::string number;
-};
-
-Row read_row(long long n) {
-  Row row;
-  rt::Value item = ui::GETPROPERTY(window, grid, "item", rt::Value(n));
-  if (!item.is_array() || item.array().size() != 3) return row;
-  const rt::Array& cells = item.array();
-  if (cells[0].is_number()) row.mark = cells[0].number().as_int();
-  if (cells[1].is_text()) row.name = cells[1].text();
-  if (cells[2].is_text()) row.number = cells[2].text();
-  return row;
-}
-
-long long row_count() {
-  rt::Value count = ui::GETPROPERTY(window, grid, "itemcount");
-  return count.is_number() ? count.number().as_int() : 0;
-}
 
 // Removes the client's folder in all thirteen module data folders, all of them
 // whatever failed before; "Ne" at once when the first one fails.
-bool remove_client_folders(const rt::Number& client, const std::string& number_text) {
-  if (!has_own_folder(client)) {
-    log_activity(texts().number_out_of_range + number_text);
-    return false;
-  }
+bool remove_client_folders(const rt::Number& client) {
   bool all_gone = true;
   for (std::size_t i = 0; i < module_folders.size(); ++i) {
     if (DELVOKA(module_folders[i], client)) continue;
@@ -64,18 +41,34 @@ bool remove_client_folders(const rt::Number& client, const std::string& number_t
   return all_gone;
 }
 
-// Sets the deleted flag of record n under its lock, after checking that the record
-// still belongs to the client the row names: another program may have changed it
-// since the list was built, and a record of another client must never be deleted.
-bool delete_client_record(long long n, const Row& row, const rt::Number& client) {
+// Whether the current record of work area 1 still is the marked client the row shows.
+// Another program may have changed it since the list was built; its client number
+// must be the row's whole number exactly (a number with decimals shows rounded in the
+// row and names no folder) and its delete mark still set. Logs why when it is not.
+bool record_is_marked_client(long long n, const GridRow& row, const rt::Number& client) {
+  const rt::Number now = client_number();
+  if (!now.is_integer() || !client.is_integer() || now.as_int() != client.as_int()) {
+    log_activity(texts().record_no_longer_client_head + std::to_string(n) +
+                 texts().record_no_longer_client_tail + row.number);
+    return false;
+  }
+  if (!client_marked()) {
+    log_activity(texts().record_no_longer_client_head + std::to_string(n) + texts().record_no_longer_marked);
+    return false;
+  }
+  return true;
+}
+
+// Sets the deleted flag of record n under its lock, once the locked record proves to
+// be the client whose folders were removed: a record of another client must never be
+// deleted.
+bool delete_client_record(long long n, const GridRow& row, const rt::Number& client) {
   if (!lock_client_record(n, row.name)) {
     log_activity(texts().gave_up_waiting + row.number);
     return false;
   }
-  if (client_number().as_int() != client.as_int()) {
+  if (!record_is_marked_client(n, row, client)) {
     db::DBUNLOCK();
-    log_activity(texts().record_no_longer_client_head + std::to_string(n) +
-                 texts().record_no_longer_client_tail + row.number);
     return false;
   }
   db::DBDELETE();
@@ -85,9 +78,18 @@ bool delete_client_record(long long n, const Row& row, const rt::Number& client)
 }
 
 // Purges the client of a marked row; true when its folders and its record are gone.
-bool purge_client(long long n, const Row& row) {
+// The record is read afresh before anything is removed, so that no folder goes for a
+// row that no longer stands for a marked client.
+bool purge_client(long long n, const GridRow& row) {
   const rt::Number client = rt::VAL(row.number);
-  if (!remove_client_folders(client, row.number)) return false;
+  db::DBSELECTAREA(1);
+  db::DBGOTO(n);
+  if (!record_is_marked_client(n, row, client)) return false;
+  if (!has_own_folder(client)) {
+    log_activity(texts().number_out_of_range + row.number);
+    return false;
+  }
+  if (!remove_client_folders(client)) return false;
   return delete_client_record(n, row, client);
 }
 
@@ -111,41 +113,49 @@ void reopen_shared() {
 
 }  // namespace
 
-bool purge_running() { return running; }
+bool purge_running() { return run.running; }
+
+std::vector<ui::ReportVariable> report_variables() {
+  std::vector<ui::ReportVariable> variables{{"KLIJENTI", rt::Value(client_table_beside_program()), true}};
+  if (!run.running) return variables;
+  for (const auto& [name, value] :
+       {std::pair{"OZNACENO", run.marked}, {"BRISANO", run.purged}, {"RED", run.row}})
+    variables.push_back({name, rt::Value(value), false});
+  return variables;
+}
 
 void BRISI() {
   ROUTINE("BRISI", "delvoka");
-  long long marked = 0;
-  long long purged = 0;
   log_run_header();
   if (!ui::MSGYESNO(rt::Value(texts().confirm_purge))) {
     log_activity(texts().declined);
     return;
   }
-  RunGuard run;
-  ui::SETPROPERTY(window, button, "enabled", rt::Value(false));
+  RunGuard guard;
+  ui::SETPROPERTY(main_window, purge_button, "enabled", rt::Value(false));
   for (const char* module : module_folders) DELVOKA(module, rt::Number::integer(0));
 
-  for (long long n = 1; n <= row_count(); ++n) {
-    const Row row = read_row(n);
+  for (run.row = 1; run.row <= grid_row_count(); ++run.row) {
+    const long long n = run.row;
+    const GridRow row = grid_row(n);
     if (row.mark != 1) continue;
-    ui::SETPROPERTY(window, button, "caption", rt::Value(row.name));
+    ui::SETPROPERTY(main_window, purge_button, "caption", rt::Value(row.name));
     ui::PROCESSMESSAGES();
-    ++marked;
+    ++run.marked;
     const bool gone = purge_client(n, row);
-    const Row now = read_row(n);
+    const GridRow now = grid_row(n);
     if (gone) {
-      ++purged;
+      ++run.purged;
       log_activity(texts().client + now.number + " " + now.name + texts().purged);
     } else {
       log_activity(texts().error_client + now.number + " " + now.name + texts().not_purged);
     }
   }
 
-  log_activity(texts().marked_total + std::to_string(marked) + texts().removed_total +
-               std::to_string(purged));
+  log_activity(texts().marked_total + std::to_string(run.marked) + texts().removed_total +
+               std::to_string(run.purged));
   log_activity(texts().end);
-  if (marked == 0) {
+  if (run.marked == 0) {
     ui::MSGINFO(rt::Value(texts().nothing_marked));
     log_activity(texts().nothing_marked_log);
   } else {
@@ -153,8 +163,8 @@ void BRISI() {
     PAKIRAJ();
   }
   POPUNI();
-  ui::SETPROPERTY(window, button, "caption", rt::Value(texts().purge_button));
-  ui::SETPROPERTY(window, button, "enabled", rt::Value(true));
+  ui::SETPROPERTY(main_window, purge_button, "caption", rt::Value(texts().purge_button));
+  ui::SETPROPERTY(main_window, purge_button, "enabled", rt::Value(true));
 }
 
 void PAKIRAJ() {

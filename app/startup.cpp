@@ -16,13 +16,16 @@ namespace delvoka {
 namespace {
 
 // The table beside the program is the one checked and upgraded, while the one under
-// the current directory is the one opened for work, and the folders purged lie beside
-// the program. Unless both names reach the same file, a purge would remove one tree's
-// folders for another table's clients.
-bool one_data_tree(const std::string& beside_program) {
-  auto checked = os::platform().file_id(beside_program);
-  auto worked_on = os::platform().file_id(std::string(client_table_for_work) + ".dbf");
-  return checked.ok() && worked_on.ok() && checked.value() == worked_on.value();
+// the current directory is the one opened for work, the upgrade builds its rebuild
+// table under the current directory and copies the one beside the program back, and
+// the folders purged lie beside the program. Unless both spellings reach the same data
+// folder, a purge would remove one tree's folders for another table's clients, and an
+// upgrade could copy a stale table over the live one. A table linked into two folders
+// does not make them one.
+bool one_data_tree() {
+  auto beside_program = os::platform().file_id(program_folder() + "\\data");
+  auto under_current = os::platform().file_id("data");
+  return beside_program.ok() && under_current.ok() && beside_program.value() == under_current.value();
 }
 
 bool may_close() {
@@ -58,7 +61,7 @@ void MAIN() {
     ui::MSGINFO(rt::Value(texts().cannot_find_file + full_path));
     return;
   }
-  if (!one_data_tree(full_path)) {
+  if (!one_data_tree()) {
     ui::MSGSTOP(rt::Value(texts().other_tree + full_path));
     return;
   }
@@ -67,6 +70,7 @@ void MAIN() {
     ui::MSGINFO(rt::Value(texts().cannot_open_table));
     return;
   }
+  ui::set_report_variables(report_variables);
   define_main_window();
   ui::DOMETHOD("Win1", "Center");
   ui::DOMETHOD("Win1", "Activate");

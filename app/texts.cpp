@@ -30,6 +30,7 @@ Texts build() {
   t.number_out_of_range = "Broj klijenta izvan raspona 0-999: ";
   t.record_no_longer_client_head = "Zapis ";
   t.record_no_longer_client_tail = w(" više nije klijent ");
+  t.record_no_longer_marked = w(" više nije označen za brisanje");
   t.gave_up_waiting = w("Odustao od čekanja na zapis klijenta ");
   t.upgrade_log = "Kopiraj.log";
   t.backup_failed = "Ne mogu napraviti kopiju datoteke DATA\\KLIJENTI.DBF u DATA\\KLIJENTI.BCK";

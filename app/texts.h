@@ -28,6 +28,7 @@ struct Texts {
   std::string number_out_of_range;
   std::string record_no_longer_client_head;
   std::string record_no_longer_client_tail;
+  std::string record_no_longer_marked;
   std::string gave_up_waiting;
   // Upgrade log "Kopiraj.log"
   std::string upgrade_log;

@@ -60,17 +60,19 @@ class Operator {
   std::string window_;
 };
 
-// Answers boxes on a terminal (texts converted to UTF-8): prints each box and reads a
-// line. An OK box takes any line. A Yes/No box reads until a line is an answer (y, yes,
-// d, da or n, no, ne, any case; an empty line is the default button); the end of input
-// answers No. A wait box prints its text and polls until poll returns true; it cannot
-// be cancelled from the terminal.
+// Answers boxes on a terminal (texts converted to UTF-8, control characters shown as
+// "?"): prints each box and reads a line. An OK box takes any line. A Yes/No box reads
+// until a line is an answer (da, d, yes, y or ne, n, no, any case); an empty line is no
+// answer, since a stray Enter must not start a purge; the end of input answers No. A
+// wait box prints its text and polls until poll returns true, or gives up (as the
+// box's button would) after give_up_after_ms when that is set.
 class TerminalBoxes final : public BoxResponder {
  public:
   TerminalBoxes(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
   BoxAnswer show(const BoxRequest& box) override;
   bool wait(const BoxRequest& box, const std::function<bool()>& poll) override;
   int poll_interval_ms = 25;
+  int give_up_after_ms = 0;  // 0: wait as long as it takes
 
  private:
   std::istream& in_;

@@ -4,10 +4,6 @@
 
 namespace dbf1 {
 
-namespace {
-int driver_default_scheme = 0;
-}  // namespace
-
 std::optional<LockPlaces> lock_places(int scheme, const LockGeometry& geometry) {
   switch (scheme) {
     case 1:
@@ -35,11 +31,9 @@ std::uint64_t record_lock_byte(int scheme, const LockPlaces& places, const LockG
 }
 
 int scheme_in_force() {
-  int scheme = driver_default_scheme;
-  if (scheme == 0) scheme = static_cast<int>(rt::setting_number(rt::set_id::dbflockscheme));
+  // The driver's own default is never set in this system, so the setting decides.
+  const int scheme = static_cast<int>(rt::setting_number(rt::set_id::dbflockscheme));
   return scheme == 0 ? 1 : scheme;  // a scheme outside 1 to 6 makes every lock fail
 }
-
-void set_driver_lock_scheme(int scheme) { driver_default_scheme = scheme; }
 
 }  // namespace dbf1

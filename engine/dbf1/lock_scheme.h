@@ -30,9 +30,8 @@ std::optional<LockPlaces> lock_places(int scheme, const LockGeometry& geometry);
 std::uint64_t record_lock_byte(int scheme, const LockPlaces& places, const LockGeometry& geometry,
                                std::uint64_t record);
 
-// The scheme a table takes at open or create: the driver default if set, otherwise
-// the DBFLOCKSCHEME setting; 0 means scheme 1.
+// The scheme a table takes at open or create: the DBFLOCKSCHEME setting (the driver's
+// own default is never set here); 0 means scheme 1.
 int scheme_in_force();
-void set_driver_lock_scheme(int scheme);
 
 }  // namespace dbf1

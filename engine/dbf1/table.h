@@ -71,9 +71,7 @@ class Table {
   std::uint64_t recno() const { return recno_; }
   bool bof() const { return bof_; }
   bool eof() const { return eof_; }
-  bool found() const { return found_; }
   // The count as known now (no file access).
-  std::uint64_t known_count() const { return count_; }
   // RECCOUNT: in shared mode recomputed from the file size first.
   std::uint64_t record_count();
   // Moves; false when the write back before the move failed (the cursor stays).
@@ -105,7 +103,6 @@ class Table {
   bool lock_record(std::uint64_t record, bool release_others);
   bool lock_file();
   void unlock_all();
-  bool holds_file_lock() const { return file_locked_; }
   const std::vector<std::uint32_t>& locked_records() const { return record_locks_; }
   std::vector<RangeLocks::Range> registered_ranges() const { return ranges_->registered(); }
 
@@ -167,7 +164,7 @@ class Table {
 
   std::uint64_t count_ = 0;
   std::uint64_t recno_ = 0;
-  bool bof_ = true, eof_ = true, found_ = false;
+  bool bof_ = true, eof_ = true;
   bool loaded_ = false, positioned_ = false, changed_ = false, appended_ = false;
   bool deleted_ = false;
   bool update_header_ = false;

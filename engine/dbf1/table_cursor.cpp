@@ -49,7 +49,6 @@ bool Table::go_to(std::int64_t record) {
   } else {
     to_phantom();
   }
-  found_ = false;
   return true;
 }
 

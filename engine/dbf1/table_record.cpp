@@ -140,7 +140,7 @@ bool Table::append(bool release_others) {
   loaded_ = positioned_ = changed_ = appended_ = true;
   update_header_ = true;
   recno_ = ++count_;
-  bof_ = eof_ = found_ = deleted_ = false;
+  bof_ = eof_ = deleted_ = false;
   return !shared_ || write_back();
 }
 
@@ -202,6 +202,9 @@ bool Table::write_header() {
   std::optional<HeaderLockScope> header_lock;
   if (shared_) {
     header_lock.emplace(*this);
+    // Without the header lock another program's append could interleave with this
+    // rewrite; the header stays as it is and a later write tries again.
+    if (!header_lock->ok()) return false;
     refresh_count();
   } else {
     write_end_and_cut();

@@ -116,6 +116,23 @@ std::string cp1250_to_utf8(std::string_view bytes) {
   return out;
 }
 
+std::string cp1250_to_terminal(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char32_t c = cp1250_to_unicode(static_cast<unsigned char>(bytes[i]));
+    if (c == '\r') {
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+      out += '\n';
+    } else if (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F) || c >= 0xA0) {
+      append_utf8(out, c);
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
 std::string utf8_to_cp1250(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -27,6 +27,10 @@ void choose_runtime_codepage();
 // 0x83, 0x88, 0x90, 0x98) become the C1 controls of the same value, so every byte
 // survives the round trip.
 std::string cp1250_to_utf8(std::string_view bytes);
+// Windows-1250 bytes as UTF-8 for a terminal: CR LF and lone CR become LF, and every
+// other control character (C0 but TAB and LF, DEL, and the C1 controls the undefined
+// bytes map to) becomes "?", so text from a shared table can never steer the terminal.
+std::string cp1250_to_terminal(std::string_view bytes);
 // UTF-8 to Windows-1250; a character the code page lacks becomes "?".
 std::string utf8_to_cp1250(std::string_view text);
 

@@ -1,6 +1,8 @@
 #include "runtime/values/value.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace rt {
@@ -33,6 +35,14 @@ void split_julian(std::int64_t jdn, int& year, int& month, int& day) {
 }
 
 }  // namespace
+
+std::int64_t Number::whole_part(double value) {
+  constexpr double limit = 9223372036854775807.0;  // 2^63, the first double past the range
+  if (std::isnan(value)) return 0;
+  if (value >= limit) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -limit) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
 
 Number Number::integer(std::int64_t value) { return integer(value, digits_of(value)); }
 

@@ -24,7 +24,8 @@ class Number {
   static Number real(double value, int width, int decimals);
 
   bool is_integer() const { return integral_; }
-  std::int64_t as_int() const { return integral_ ? int_ : static_cast<std::int64_t>(real_); }
+  // The whole part; a fraction beyond the 64-bit range (or not finite) saturates.
+  std::int64_t as_int() const { return integral_ ? int_ : whole_part(real_); }
   double as_double() const { return integral_ ? static_cast<double>(int_) : real_; }
   int width() const { return width_; }
   int decimals() const { return decimals_; }
@@ -32,6 +33,7 @@ class Number {
   bool operator==(const Number& other) const { return as_double() == other.as_double(); }
 
  private:
+  static std::int64_t whole_part(double value);
   bool integral_ = true;
   std::int64_t int_ = 0;
   double real_ = 0.0;
@@ -67,16 +69,16 @@ using Array = std::vector<Value>;
 class Value {
  public:
   Value() = default;
-  Value(Nil) {}                                                   // NOLINT
-  Value(bool logical) : data_(logical) {}                         // NOLINT
-  Value(Number number) : data_(number) {}                         // NOLINT
-  Value(int number) : data_(Number::integer(number)) {}           // NOLINT
+  Value(Nil) {}                                                // NOLINT
+  Value(bool logical) : data_(logical) {}                      // NOLINT
+  Value(Number number) : data_(number) {}                      // NOLINT
+  Value(int number) : data_(Number::integer(number)) {}        // NOLINT
   Value(long number) : data_(Number::integer(number)) {}       // NOLINT
   Value(long long number) : data_(Number::integer(number)) {}  // NOLINT
-  Value(std::string text) : data_(std::move(text)) {}             // NOLINT
-  Value(const char* text) : data_(std::string(text)) {}           // NOLINT
-  Value(Date date) : data_(date) {}                               // NOLINT
-  Value(Array array) : data_(std::move(array)) {}                 // NOLINT
+  Value(std::string text) : data_(std::move(text)) {}          // NOLINT
+  Value(const char* text) : data_(std::string(text)) {}        // NOLINT
+  Value(Date date) : data_(date) {}                            // NOLINT
+  Value(Array array) : data_(std::move(array)) {}              // NOLINT
 
   bool is_nil() const { return std::holds_alternative<Nil>(data_); }
   bool is_logical() const { return std::holds_alternative<bool>(data_); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "runtime/files/fileio.h"
 #include "runtime/text/codepage.h"
 #include "tests/app/app_fixture.h"
 
@@ -35,10 +36,18 @@ TEST_F(ActivityLogTest, LineBreaksInsideATextCannotForgeALine) {
 TEST_F(ActivityLogTest, ALogThatCannotBeOpenedLosesTheLineQuietly) {
   tree.make_dirs("Delvoka.log");
   delvoka::LOGFILE("Delvoka.log", {"Start"});
+  EXPECT_EQ(rt::DIRECTORY(tree / "Delvoka.log/*.*").size(), 0u) << "nothing was created inside the folder";
   tree.write("Kopiraj.log", "old\r\n");
   chmod((tree / "Kopiraj.log").c_str(), 0444);
   delvoka::LOGFILE("Kopiraj.log", {"Start"});
   EXPECT_EQ(tree.read("Kopiraj.log"), "old\r\n");
+}
+
+TEST_F(ActivityLogTest, ALinkPlantedAsTheLogReceivesNothing) {
+  tree.write("elsewhere/.bashrc", "# settings\n");
+  ASSERT_EQ(symlink((tree / "elsewhere/.bashrc").c_str(), (tree / "Delvoka.log").c_str()), 0);
+  delvoka::log_activity("Klijent:1 $(rm -rf ~) je pobrisan");
+  EXPECT_EQ(tree.read("elsewhere/.bashrc"), "# settings\n");
 }
 
 }  // namespace

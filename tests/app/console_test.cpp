@@ -68,9 +68,10 @@ TEST_F(ConsoleTest, TogglesAndPurgesUnattended) {
 TEST_F(ConsoleTest, WithoutYesThePurgeAsksOnTheTerminal) {
   run({"--toggle", "1"});
   auto program = start({"--purge"});
+  program->send_line("");  // a stray Enter is no answer
   program->send_line("n");
   const std::string output = program->read_all();
-  EXPECT_EQ(program->wait(), 0);
+  EXPECT_EQ(program->wait(), 2) << "the marked client is still there";
   EXPECT_NE(output.find("Nastaviti s brisanjem?"), std::string::npos) << output;
   EXPECT_EQ(read_client_table().size(), 3u);
   EXPECT_NE(tree.read("Delvoka.log").find("Odustao od brisanja.\t\r\n"), std::string::npos);
@@ -87,7 +88,7 @@ TEST_F(ConsoleTest, AnInteractiveSessionMarksAndPurges) {
 TEST_F(ConsoleTest, ASecondCopyOfTheToolIsRefused) {
   auto first = start({});
   ASSERT_NE(first->read_line(), "");  // the first copy has started and lists the clients
-  const std::string second = run({"--list"});
+  const std::string second = run({"--list"}, 1);
   EXPECT_NE(second.find("Program Already Running"), std::string::npos) << second;
   EXPECT_EQ(second.find("klijenata:"), std::string::npos) << second;
   first->send_line("k");
@@ -100,7 +101,9 @@ TEST_F(ConsoleTest, TheWindowProgramAndTheConsoleExcludeEachOther) {
   ChildProcess window({tree / "delvoka"}, {{"QT_QPA_PLATFORM", "offscreen"}}, tree.path());
   std::string second;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    second = run({"--list"});
+    auto program = start({"--list"});
+    second = program->read_all();
+    program->wait();
     if (second.find("Program Already Running") != std::string::npos) break;
     usleep(100000);  // the window program is still starting
   }
@@ -116,7 +119,7 @@ class ConsoleFailureTest : public ConsoleTest {};
 
 TEST_F(ConsoleFailureTest, ACorruptClientTableEndsInTheFatalErrorReport) {
   tree.write("DATA/klijenti.dbf", std::string("\x04\x7B\x03\x05", 4) + std::string(60, '\0'));
-  const std::string output = run({"--list"});
+  const std::string output = run({"--list"}, 3);
   EXPECT_NE(output.find("Program Error"), std::string::npos) << output;
   EXPECT_NE(output.find("Error DBFNTX/1012  Corruption detected"), std::string::npos) << output;
   const std::string log = tree.read("ErrorLog.htm");
@@ -124,6 +127,27 @@ TEST_F(ConsoleFailureTest, ACorruptClientTableEndsInTheFatalErrorReport) {
   EXPECT_NE(log.find("Error DBFNTX/1012  Corruption detected"), std::string::npos) << log;
   EXPECT_NE(log.find("Called from UPGRADEKLIJENT("), std::string::npos) << log;
   EXPECT_FALSE(tree.exists("DATA/klijenti.bck"));
+}
+
+TEST_F(ConsoleFailureTest, AnUnattendedPurgeGivesUpALockedClientAfterItsWait) {
+  run({"--toggle", "1", "--toggle", "3"});
+  testing_support::ChildProcess holder = hold_record_lock(1);
+  ASSERT_EQ(holder.read_line(), "locked");
+  const std::string output = run({"--purge", "--yes", "--wait", "1"}, 2);
+  EXPECT_NE(output.find("Čekam da drugi program otpusti klijenta Prvi."), std::string::npos) << output;
+  holder.send_line("release");
+  holder.wait();
+  const auto table = read_client_table();
+  ASSERT_EQ(table.size(), 3u) << "the pack was refused while the holder had the table open";
+  EXPECT_EQ(table[0], (ClientSpec{1, "Prvi", true}));
+  EXPECT_TRUE(table[2].deleted);
+  EXPECT_NE(tree.read("Delvoka.log").find(rt::utf8_to_cp1250("Odustao od čekanja na zapis klijenta 1")),
+            std::string::npos);
+}
+
+TEST_F(ConsoleFailureTest, ArgumentsItDoesNotUnderstandAreRefused) {
+  const std::string output = run({"--purge", "--now"}, 64);
+  EXPECT_FALSE(tree.exists("DATA/klijenti.bck")) << "nothing ran";
 }
 
 }  // namespace

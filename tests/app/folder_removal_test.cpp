@@ -115,6 +115,17 @@ TEST_F(FolderRemovalTest, LinksAreRemovedAsLinksAndTheirTargetsSurvive) {
   EXPECT_EQ(tree.read("outside/sub/more.txt"), "keep me too");
 }
 
+TEST_F(FolderRemovalTest, TwinsThatDifferOnlyInCaseAreBothLeftAlone) {
+  tree.write("DATA/WEMBA/KL_007/a.txt", "upper");
+  tree.write("DATA/WEMBA/kl_007/b.txt", "lower");
+  EXPECT_FALSE(delvoka::DELVOKA("WEMBA", Number::integer(7, 4)));
+  EXPECT_EQ(tree.read("DATA/WEMBA/KL_007/a.txt"), "upper");
+  EXPECT_EQ(tree.read("DATA/WEMBA/kl_007/b.txt"), "lower");
+  const std::string folder = client_path("WEMBA", "KL_007");
+  EXPECT_EQ(activity_lines(), (std::vector<std::string>{stamped("Ne mogu obrisati direktorij:" + folder),
+                                                        stamped("Nisam uspio obrisati " + folder)}));
+}
+
 TEST_F(FolderRemovalTest, FolderNamesMatchWithoutRegardToCase) {
   tree.write("DATA/ZORP/kl_077/x.txt", "x");
   EXPECT_TRUE(delvoka::DELVOKA("ZORP", Number::integer(77, 4)));

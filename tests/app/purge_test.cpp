@@ -1,4 +1,6 @@
 // The purge run from the button to the rebuilt list.
+#include "app/purge.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -156,14 +158,18 @@ TEST_F(PurgeTest, AClientNumberWithoutAFolderOfItsOwnIsNotPurged) {
 
 }  // namespace
 
-// Changes a client's number in the shared table under the record lock, as another
-// program of the suite may do while the list is shown.
-CHILD_ROUTINE(renumber_client) {
+// Changes one field of a client record in the shared table under the record lock, as
+// another program of the suite may do while the list is shown: field 1 (BROJ) takes a
+// number, field 9 (BRISATI) "T" or "F".
+CHILD_ROUTINE(change_client) {
   db::DBSELECTAREA(1);
   if (!db::DBUSEAREA(false, {}, args.at(0), std::nullopt, true)) return 3;
   db::DBGOTO(std::stoll(args.at(1)));
   if (!db::RLOCK()) return 4;
-  db::FIELDPUT(1, rt::Value(rt::Number::integer(std::stoll(args.at(2)), 4)));
+  const long long field = std::stoll(args.at(2));
+  const rt::Value value =
+      field == 9 ? rt::Value(args.at(3) == "T") : rt::Value(rt::Number::integer(std::stoll(args.at(3)), 4));
+  db::FIELDPUT(field, value);
   db::DBUNLOCK();
   db::DBCLOSEALL();
   return 0;
@@ -171,22 +177,78 @@ CHILD_ROUTINE(renumber_client) {
 
 namespace {
 
-TEST_F(PurgeTest, ARecordAnotherProgramRenumberedIsNotDeleted) {
+struct ChangedRecordCase {
+  const char* name;
+  const char* field;
+  const char* value;
+  ClientSpec afterwards;
+  const char* log_line;
+};
+
+class ChangedRecordTest : public PurgeTest, public ::testing::WithParamInterface<ChangedRecordCase> {};
+
+// The record behind row 2 changes after the list was built: nothing of that client
+// goes, neither its folders nor its record.
+TEST_P(ChangedRecordTest, NothingOfTheClientGoesWhenItsRecordChangedSinceTheList) {
   write_client_table({{1, "Prvi", true}, {2, "Drugi", true}});
+  tree.write("DATA/KORFALIN/KL_002/spis.txt", "2");
   boxes.queue_answer(true);
   operator_script = [this](ui::memory::Operator& window) {
-    ChildProcess other(
-        testing_support::child_command("renumber_client", {tree / "DATA/klijenti.dbf", "2", "99"}));
+    ChildProcess other(testing_support::child_command(
+        "change_client", {tree / "DATA/klijenti.dbf", "2", GetParam().field, GetParam().value}));
     ASSERT_EQ(other.wait(), 0);
     window.click("Btn1");
-    rows_after = grid_rows();
   };
   run_tool();
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{99, "Drugi", true}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{GetParam().afterwards}));
+  EXPECT_TRUE(tree.exists("DATA/KORFALIN/KL_002/spis.txt"));
   const auto log = activity_lines();
   ASSERT_GE(log.size(), 7u);
-  EXPECT_EQ(log[5], stamped(rt::utf8_to_cp1250("Zapis 2 više nije klijent 2")));
+  EXPECT_EQ(log[5], stamped(rt::utf8_to_cp1250(GetParam().log_line)));
   EXPECT_EQ(log[6], stamped("GRESKA! Klijent:2 Drugi NIJE pobrisan"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedRecordTest,
+    ::testing::Values(
+        ChangedRecordCase{"Renumbered", "1", "99", {99, "Drugi", true}, "Zapis 2 više nije klijent 2"},
+        ChangedRecordCase{"Unmarked", "9", "F", {2, "Drugi"}, "Zapis 2 više nije označen za brisanje"}),
+    [](const ::testing::TestParamInfo<ChangedRecordCase>& info) { return info.param.name; });
+
+TEST_F(PurgeTest, ANumberWithDecimalsNamesNoFolder) {
+  write_client_table({{9, "Devet", true}, {10, "Deset"}});
+  std::string table = tree.read("DATA/klijenti.dbf");
+  table.replace(322 + 1, 4, "9.99");  // another program wrote a fraction into BROJ (N 4 0)
+  tree.write("DATA/klijenti.dbf", table);
+  tree.write("DATA/GANTERO/KL_010/spis.txt", "client 10");
+  tree.write("DATA/GANTERO/KL_009/spis.txt", "client 9");
+  boxes.queue_answer(true);
+  purge();
+  EXPECT_EQ(tree.read("DATA/GANTERO/KL_010/spis.txt"), "client 10");
+  EXPECT_EQ(tree.read("DATA/GANTERO/KL_009/spis.txt"), "client 9");
+  EXPECT_EQ(read_client_table().size(), 2u);
+  EXPECT_EQ(rows_after[0], "1|Devet|10") << "the row shows the number rounded";
+}
+
+TEST_F(PurgeTest, TheFatalErrorReportListsTheRunsCounts) {
+  write_client_table({{1, "Prvi", true}, {2, "Drugi"}, {3, "Treći", true}});
+  boxes.queue_answer(true);
+  std::vector<std::vector<ui::ReportVariable>> seen;
+  operator_script = [&](ui::memory::Operator& window) {
+    seen.push_back(delvoka::report_variables());
+    window.post([&](const ui::memory::Operator&) { seen.push_back(delvoka::report_variables()); });
+    window.click("Btn1");
+  };
+  run_tool();
+  ASSERT_EQ(seen.size(), 2u);
+  ASSERT_EQ(seen[0].size(), 1u) << "before the run: the client table only";
+  EXPECT_EQ(seen[0][0].name, "KLIJENTI");
+  EXPECT_EQ(seen[0][0].value, rt::Value(tree.path() + "\\data\\klijenti.dbf"));
+  ASSERT_EQ(seen[1].size(), 4u) << "at the first marked row";
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_FALSE(seen[1][i].visible_everywhere);
+  EXPECT_EQ(seen[1][1].value, rt::Value(0)) << "OZNACENO";
+  EXPECT_EQ(seen[1][3].value, rt::Value(1)) << "RED";
+  EXPECT_EQ(delvoka::report_variables().size(), 1u) << "after the run";
 }
 
 TEST_F(PurgeTest, ClosingTheWindowDuringARunIsRefusedAndTheRunGoesOn) {

@@ -84,6 +84,19 @@ TEST_F(StartupTest, ACurrentDirectoryOfAnotherTreeStopsBeforeAnythingChanges) {
   EXPECT_FALSE(tree.exists("elsewhere/Kopiraj.log"));
 }
 
+TEST_F(StartupTest, ATableLinkedIntoAnotherTreeDoesNotMakeItTheSameTree) {
+  write_client_table({{1, "Prvi", true}}, false);
+  const std::string ours = tree.read("DATA/klijenti.dbf");
+  tree.make_dirs("elsewhere/DATA");
+  tree.write("elsewhere/DATA/klijenti1.dbf", "a stale rebuild table");
+  ASSERT_EQ(link((tree / "DATA/klijenti.dbf").c_str(), (tree / "elsewhere/DATA/klijenti.dbf").c_str()), 0);
+  ASSERT_EQ(chdir((tree / "elsewhere").c_str()), 0);
+  run_tool();
+  EXPECT_EQ(box_texts().size(), 1u);
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), ours);
+  EXPECT_EQ(tree.read("elsewhere/DATA/klijenti1.dbf"), "a stale rebuild table");
+}
+
 TEST_F(StartupTest, ACorruptTableEndsInTheFatalErrorReport) {
   tree.write("DATA/klijenti.dbf", std::string("\x04\x7B\x03\x05", 4) + std::string(60, '\0'));
   try {

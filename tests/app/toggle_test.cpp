@@ -1,8 +1,7 @@
 // The delete-mark toggle and the waits for a record another program holds locked.
 #include <gtest/gtest.h>
 
-#include <thread>
-
+#include "runtime/os/os.h"
 #include "runtime/text/codepage.h"
 #include "tests/app/tool_fixture.h"
 #include "tests/support/child.h"
@@ -13,17 +12,41 @@ using app_testing::ClientSpec;
 using app_testing::ToolTest;
 using testing_support::ChildProcess;
 
-}  // namespace
+// Answers boxes from the test's script, but plays a wait box itself: before every poll
+// it moves work area 1 to a stray record, as any other routine could, and after a few
+// polls it tells the program holding the lock to let go. A wait that did not position
+// the work area again before each try would lock and change the stray record.
+class ReleasingBoxes final : public ui::BoxResponder {
+ public:
+  ReleasingBoxes(ui::BoxResponder& script, ChildProcess& holder, long long stray_record)
+      : script_(script), holder_(holder), stray_record_(stray_record) {}
+  std::vector<ui::BoxRequest> waits;
 
-namespace {
+  ui::BoxAnswer show(const ui::BoxRequest& box) override { return script_.show(box); }
+  bool wait(const ui::BoxRequest& box, const std::function<bool()>& poll) override {
+    waits.push_back(box);
+    for (int polls = 1;; ++polls) {
+      db::DBSELECTAREA(1);
+      db::DBGOTO(stray_record_);
+      if (poll()) return true;
+      if (polls == 3) {
+        holder_.send_line("release");
+        holder_.wait();  // gone for good: the table is free for the pack that may follow
+      }
+      os::platform().sleep_ms(10);
+    }
+  }
+
+ private:
+  ui::BoxResponder& script_;
+  ChildProcess& holder_;
+  long long stray_record_;
+};
 
 class ToggleTest : public ToolTest {
  protected:
   std::vector<std::string> rows_after;
-  ChildProcess lock_record(long long record) {
-    return ChildProcess(testing_support::child_command("lock_client_record",
-                                                       {tree / "DATA/klijenti.dbf", std::to_string(record)}));
-  }
+  ChildProcess lock_record(long long record) { return hold_record_lock(record); }
 };
 
 TEST_F(ToggleTest, ADoubleClickFlipsTheMarkInTheFileAndTheRow) {
@@ -51,24 +74,21 @@ TEST_F(ToggleTest, ADoubleClickBelowTheRowsChangesNothing) {
 }
 
 TEST_F(ToggleTest, WaitsForTheRecordLockAndThenToggles) {
-  write_client_table({{1, "Prvi"}, {2, "Drugi"}});
+  write_client_table({{1, "Prvi"}, {2, "Drugi"}, {3, "Treći"}});
   ChildProcess holder = lock_record(2);
   ASSERT_EQ(holder.read_line(), "locked");
-  std::thread release([&holder] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    holder.send_line("release");
-  });
+  ReleasingBoxes waiting(boxes, holder, 3);
+  ui::ScopedBoxResponder use(waiting);
   operator_script = [this](ui::memory::Operator& window) {
     window.double_click("klijenti", 2);
     rows_after = grid_rows();
   };
   run_tool();
-  release.join();
-  EXPECT_EQ(rows_after, (std::vector<std::string>{"0|Prvi|1", "1|Drugi|2"}));
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].kind, ui::BoxKind::wait);
-  EXPECT_EQ(box_texts()[0], "Čekam da drugi program otpusti klijenta Drugi.");
-  EXPECT_EQ(boxes.boxes()[0].button, "Odustani");
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"0|Prvi|1", "1|Drugi|2", "0|Treći|3"}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi"}, {2, "Drugi", true}, {3, "Treći"}}));
+  ASSERT_EQ(waiting.waits.size(), 1u);
+  EXPECT_EQ(rt::cp1250_to_utf8(waiting.waits[0].text), "Čekam da drugi program otpusti klijenta Drugi.");
+  EXPECT_EQ(waiting.waits[0].button, "Odustani");
 }
 
 TEST_F(ToggleTest, AGivenUpWaitChangesNothing) {
@@ -118,14 +138,12 @@ TEST_F(PurgeLockTest, AGivenUpDeletionKeepsTheClientAndSaysSo) {
   EXPECT_EQ(log[7], stamped(rt::utf8_to_cp1250("Ukupno označeno:2 brisano:1")));
 }
 
-TEST_F(PurgeLockTest, ADoubleClickDuringTheRunDoesNotMoveThePurgeToAnotherRecord) {
+TEST_F(PurgeLockTest, AWaitingDeletionStaysOnItsRecord) {
   write_client_table({{1, "Prvi"}, {2, "Drugi", true}, {3, "Treći"}});
   ChildProcess holder = lock_record(2);
   ASSERT_EQ(holder.read_line(), "locked");
-  std::thread release([&holder] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    holder.send_line("release");
-  });
+  ReleasingBoxes waiting(boxes, holder, 3);
+  ui::ScopedBoxResponder use(waiting);
   boxes.queue_answer(true);
   operator_script = [this](ui::memory::Operator& window) {
     // The run lets this double click through at row 2; the toggle moves work area 1
@@ -135,9 +153,27 @@ TEST_F(PurgeLockTest, ADoubleClickDuringTheRunDoesNotMoveThePurgeToAnotherRecord
     rows_after = grid_rows();
   };
   run_tool();
-  release.join();
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi", true}, {3, "Treći"}}));
+  holder.wait();
+  ASSERT_EQ(waiting.waits.size(), 1u);
   EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Prvi|1", "0|Treći|3"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToggleTest, ADoubleClickWithNoRowSelectedTakesNoLock) {
+  write_client_table({{1, "Prvi"}});
+  // Another program appending holds the lock of the record after the last one.
+  ChildProcess appender = lock_record(2);
+  ASSERT_EQ(appender.read_line(), "locked");
+  operator_script = [this](ui::memory::Operator& window) {
+    window.double_click("klijenti", 0);
+    rows_after = grid_rows();
+  };
+  run_tool();
+  EXPECT_TRUE(boxes.boxes().empty()) << "no wait for a record that no row stands for";
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"0|Prvi|1"}));
 }
 
 }  // namespace

@@ -104,8 +104,8 @@ std::vector<ClientSpec> ToolTest::read_client_table() {
 }
 
 testing_support::ChildProcess ToolTest::hold_record_lock(long long record) {
-  return testing_support::ChildProcess(
-      testing_support::child_command("lock_client_record", {tree / "DATA/klijenti.dbf", std::to_string(record)}));
+  return testing_support::ChildProcess(testing_support::child_command(
+      "lock_client_record", {tree / "DATA/klijenti.dbf", std::to_string(record)}));
 }
 
 void ToolTest::make_module_folders() {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/db.h"
-#include "tests/support/child.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/child.h"
 #include "ui/boxes.h"
 #include "ui/memory_toolkit.h"
 

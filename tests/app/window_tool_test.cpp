@@ -139,7 +139,11 @@ TEST_F(WindowToolTest, ClicksWhileThePurgeWaitsForALockNeverReachTheWindow) {
     holder.send_line("release");
     return true;
   });
-  operator_steps.add([] { return press_in_modal_box(QString::fromUtf8("Završeno."), "OK"); });
+  operator_steps.add([&] {
+    // The pack follows this box; the holder must have let go of the table by then.
+    holder.wait();
+    return press_in_modal_box(QString::fromUtf8("Završeno."), "OK");
+  });
   operator_steps.add(close_window);
   run_in_window();
   EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi"}, {3, "Treći"}}));

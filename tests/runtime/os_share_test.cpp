@@ -115,4 +115,18 @@ TEST_F(ForeignOpenTest, AFifoIsRefusedWithoutBlocking) {
             os::code::access_denied);
 }
 
+TEST_F(ForeignOpenTest, NothingIsWrittenEmptiedOrCreatedThroughALink) {
+  tree.write("precious.txt", "keep");
+  const std::string link = tree / "Delvoka.log";
+  ASSERT_EQ(symlink((tree / "precious.txt").c_str(), link.c_str()), 0);
+  for (auto disposition : {os::Disposition::open_existing, os::Disposition::open_always,
+                           os::Disposition::create_always, os::Disposition::truncate_existing}) {
+    EXPECT_EQ(open_as(link, os::Share::shared, disposition).code(), os::code::access_denied);
+  }
+  auto reading =
+      os::platform().open_file(link, os::Access::read, os::Share::shared, os::Disposition::open_existing);
+  EXPECT_TRUE(reading.ok());
+  EXPECT_EQ(tree.read("precious.txt"), "keep");
+}
+
 }  // namespace

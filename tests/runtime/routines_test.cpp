@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "runtime/os/os.h"
 #include "runtime/values/settings.h"
 
@@ -50,6 +53,13 @@ TEST_F(RoutinesTest, StrUsesTheNumbersOwnWidth) {
   EXPECT_EQ(rt::STR(Number::real(3.14159, 3, 2)), "  3.14");
   EXPECT_EQ(rt::STR(Number::real(2.5, 3, 0)), "  3");
   EXPECT_EQ(rt::STR(Number::real(-2.5, 3, 0)), " -3");
+}
+
+TEST_F(RoutinesTest, WholePartsOfHugeFractionsSaturate) {
+  EXPECT_EQ(Number::real(1e300, 10, 0).as_int(), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(Number::real(-1e300, 10, 0).as_int(), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(Number::real(std::nan(""), 10, 0).as_int(), 0);
+  EXPECT_EQ(Number::real(-9.99, 4, 2).as_int(), -9);
 }
 
 TEST_F(RoutinesTest, Alltrim) {

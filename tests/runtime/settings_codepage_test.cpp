@@ -76,4 +76,16 @@ TEST(CodePageTest, EveryWindows1250ByteSurvivesTheRoundTrip) {
   EXPECT_EQ(rt::utf8_to_cp1250("日"), "?");
 }
 
+TEST(CodePageTest, TerminalTextCannotCarryControlSequences) {
+  EXPECT_EQ(rt::cp1250_to_terminal("Ana\r\nIvo\rMarko\tK"), "Ana\nIvo\nMarko\tK");
+  EXPECT_EQ(rt::cp1250_to_terminal("\x1B[2J\x07\x7F\x81\x9B"
+                                   "31m"),
+            "?[2J???\xE2\x80\xBA"
+            "31m");
+  EXPECT_EQ(rt::cp1250_to_terminal("\xC8"
+                                   "a\x9A"
+                                   "i\xE6"),
+            "Čašić");
+}
+
 }  // namespace

@@ -95,8 +95,10 @@ TEST(TerminalBoxes, PrintTheBoxAndReadTheAnswer) {
   } cases[] = {{"da\n", false, ui::BoxAnswer::yes},
                {"N\n", false, ui::BoxAnswer::no},
                {"maybe\nyes\n", false, ui::BoxAnswer::yes},
-               {"\n", false, ui::BoxAnswer::yes},
-               {"\n", true, ui::BoxAnswer::no},
+               // A stray Enter is no answer, whatever the default button would be.
+               {"\n\nne\n", false, ui::BoxAnswer::no},
+               {"\nda\n", true, ui::BoxAnswer::yes},
+               {"\n", false, ui::BoxAnswer::no},
                {"", false, ui::BoxAnswer::no}};
   for (const auto& example : cases) {
     std::istringstream in(example.input);
@@ -107,6 +109,20 @@ TEST(TerminalBoxes, PrintTheBoxAndReadTheAnswer) {
     EXPECT_EQ(terminal.show(box), example.answer) << example.input;
     EXPECT_NE(out.str().find("Briši?"), std::string::npos) << "UTF-8 on the terminal";
   }
+}
+
+TEST(TerminalBoxes, AWaitGivesUpAfterItsLimitAndShowsNoControlCharacters) {
+  std::istringstream in;
+  std::ostringstream out;
+  ui::memory::TerminalBoxes terminal(in, out);
+  terminal.poll_interval_ms = 1;
+  terminal.give_up_after_ms = 20;
+  int polls = 0;
+  ui::BoxRequest box{.kind = ui::BoxKind::wait, .text = "Zapis\x1B[2J", .button = "Odustani"};
+  EXPECT_FALSE(terminal.wait(box, [&polls] { return ++polls > 1000; }));
+  EXPECT_GE(polls, 20);
+  EXPECT_LT(polls, 1000);
+  EXPECT_EQ(out.str(), "Zapis?[2J\nOdustani\n");
 }
 
 }  // namespace

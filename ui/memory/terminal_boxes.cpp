@@ -21,8 +21,8 @@ std::string folded(std::string text) {
 }
 
 void print_box(std::ostream& out, const BoxRequest& box) {
-  if (!box.title.empty()) out << "[" << rt::cp1250_to_utf8(box.title) << "]\n";
-  out << rt::cp1250_to_utf8(box.text) << "\n";
+  if (!box.title.empty()) out << "[" << rt::cp1250_to_terminal(box.title) << "]\n";
+  out << rt::cp1250_to_terminal(box.text) << "\n";
 }
 
 }  // namespace
@@ -36,10 +36,9 @@ BoxAnswer TerminalBoxes::show(const BoxRequest& box) {
     return BoxAnswer::ok;
   }
   for (;;) {
-    out_ << (box.default_no ? "(Yes/No, Enter: No) " : "(Yes/No, Enter: Yes) ") << std::flush;
+    out_ << "(da/ne) " << std::flush;
     if (!std::getline(in_, line)) return BoxAnswer::no;
     const std::string answer = folded(line);
-    if (answer.empty()) return box.default_no ? BoxAnswer::no : BoxAnswer::yes;
     if (answer == "y" || answer == "yes" || answer == "d" || answer == "da") return BoxAnswer::yes;
     if (answer == "n" || answer == "no" || answer == "ne") return BoxAnswer::no;
   }
@@ -48,7 +47,13 @@ BoxAnswer TerminalBoxes::show(const BoxRequest& box) {
 bool TerminalBoxes::wait(const BoxRequest& box, const std::function<bool()>& poll) {
   print_box(out_, box);
   out_ << std::flush;
-  while (!poll()) os::platform().sleep_ms(poll_interval_ms);
+  for (int waited = 0; !poll(); waited += poll_interval_ms) {
+    if (give_up_after_ms > 0 && waited >= give_up_after_ms) {
+      out_ << rt::cp1250_to_terminal(box.button) << "\n" << std::flush;
+      return false;
+    }
+    os::platform().sleep_ms(poll_interval_ms);
+  }
   return true;
 }
 

@@ -18,12 +18,20 @@ bool empties_existing(Disposition disposition) {
   return disposition == Disposition::create_always || disposition == Disposition::truncate_existing;
 }
 
+// A file is never written, emptied or created through a link: the tool writes logs
+// and tables where outside programs could plant a link, and a line or a new table must
+// not land in whatever the link points at. Reading through a link is harmless.
+bool writes(Access access, Disposition disposition) {
+  return access != Access::read || empties_existing(disposition);
+}
+
 // Checks an existing entry as Windows would before opening it.
 WinCode refuse_existing(const std::string& path, Access access, Disposition disposition) {
   struct stat own {};
   struct stat target {};
   if (lstat(path.c_str(), &own) != 0 || stat(path.c_str(), &target) != 0) return from_errno(errno);
   if (disposition == Disposition::create_new) return code::file_exists;
+  if (S_ISLNK(own.st_mode) && writes(access, disposition)) return code::access_denied;
   // A FIFO, socket or device is never opened: opening a FIFO could block the tool.
   if (!S_ISREG(target.st_mode)) return code::access_denied;
   const unsigned attributes = attributes_of(own, last_component(path));
@@ -36,8 +44,11 @@ WinCode refuse_existing(const std::string& path, Access access, Disposition disp
 
 // Opens the descriptor. An exclusive open wants a write lock on the share byte, which
 // needs a writable descriptor, so it asks for one even to read, when permitted.
-int open_descriptor(const std::string& path, Access access, Share share, bool create, bool& readable_only) {
-  const int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT | O_EXCL : 0);
+int open_descriptor(const std::string& path, Access access, Share share, Disposition disposition, bool create,
+                    bool& readable_only) {
+  // O_NOFOLLOW also covers a link that appears after the entry was examined.
+  const int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT | O_EXCL : 0) |
+                     (writes(access, disposition) ? O_NOFOLLOW : 0);
   readable_only = false;
   if (access != Access::read) return open(path.c_str(), O_RDWR | common, 0666);
   if (share == Share::exclusive) {
@@ -64,8 +75,8 @@ Result<File> open_posix_file(const std::string& spelled, Access access, Share sh
   }
 
   bool readable_only = false;
-  int fd = open_descriptor(where.path, access, share, !exists, readable_only);
-  if (fd < 0) return Result<File>::failure(from_errno(errno));
+  int fd = open_descriptor(where.path, access, share, disposition, !exists, readable_only);
+  if (fd < 0) return Result<File>::failure(errno == ELOOP ? code::access_denied : from_errno(errno));
   auto file = std::make_unique<PosixFile>(fd, readable_only, share == Share::shared);
 
   struct stat info {};
