@@ -2,21 +2,13 @@
 
 #include <algorithm>
 
+#include "runtime/text/ascii.h"
+
 namespace engine {
 
 namespace {
 
-bool is_trimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string trimmed_upper(const std::string& text) {
-  std::size_t first = 0, last = text.size();
-  while (first < last && is_trimmed(text[first])) ++first;
-  while (last > first && is_trimmed(text[last - 1])) --last;
-  std::string result = text.substr(first, last - first);
-  for (char& c : result)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return result;
-}
+std::string trimmed_upper(const std::string& text) { return rt::ascii_upper(rt::trim_blank_space(text)); }
 
 bool is_field_prefix(const std::string& prefix, const std::string& alias) {
   static const char* const words[] = {"FIELD", "FIEL", "_FIELD", "_FIEL", "_FIE"};
@@ -37,8 +29,8 @@ std::vector<std::string> listed_names(const rt::Value& fields) {
 }
 
 bool pair_matches(const dbf1::Field& a, const dbf1::Field& b) {
-  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-  return upper(a.type) == upper(b.type) && a.length == b.length && a.decimals == b.decimals;
+  return rt::ascii_upper(a.type) == rt::ascii_upper(b.type) && a.length == b.length &&
+         a.decimals == b.decimals;
 }
 
 }  // namespace

@@ -3,18 +3,12 @@
 #include <algorithm>
 
 #include "engine/errors.h"
+#include "runtime/text/ascii.h"
 #include "runtime/values/settings.h"
 
 namespace engine {
 
 namespace {
-
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return result;
-}
 
 const std::vector<Driver>& registry() {
   static const std::vector<Driver> drivers{{"DBF"}, {"DBFFPT"}, {"DBFBLOB"}, {"DBFNTX"}};
@@ -41,7 +35,7 @@ bool entry_exists(const std::string& path) { return os::platform().stat_entry(pa
 }  // namespace
 
 const Driver* find_driver(std::string_view name) {
-  const std::string wanted = upper(name);
+  const std::string wanted = rt::ascii_upper(name);
   for (const Driver& driver : registry())
     if (driver.name == wanted) return &driver;
   return nullptr;
@@ -124,7 +118,7 @@ bool valid_alias(std::string_view alias) {
 std::string normal_alias(std::string_view alias) {
   std::size_t end = alias.size();
   while (end > 0 && alias[end - 1] == ' ') --end;
-  return upper(alias.substr(0, end));
+  return rt::ascii_upper(alias.substr(0, end));
 }
 
 int reserved_letter_area(std::string_view alias) {

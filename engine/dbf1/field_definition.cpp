@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "runtime/text/ascii.h"
+
 namespace dbf1 {
 
 namespace {
@@ -125,14 +127,10 @@ Field field_of(const unsigned char* descriptor, std::uint32_t offset) {
 
 std::string defined_field_name(const std::string& given) {
   std::size_t first = 0;
-  while (first < given.size() &&
-         (given[first] == ' ' || given[first] == '\t' || given[first] == '\r' || given[first] == '\n'))
-    ++first;
+  while (first < given.size() && rt::is_blank_space(given[first])) ++first;
   std::string name = given.substr(first, max_field_name);
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
+  return rt::ascii_upper(name);
 }
 
 DefinitionOutcome define_table(const rt::Array& rows, NewTable& table) {
@@ -142,8 +140,7 @@ DefinitionOutcome define_table(const rt::Array& rows, NewTable& table) {
   for (const rt::Value& row : rows) {
     const rt::Array& element = row.array();
     const std::string& type_text = element[1].text();
-    char type = type_text.empty() ? '\0' : type_text[0];
-    if (type >= 'a' && type <= 'z') type = static_cast<char>(type - 'a' + 'A');
+    const char type = type_text.empty() ? '\0' : rt::ascii_upper(type_text[0]);
     Definition definition;
     if (!map_type(type, non_negative(element[2]), non_negative(element[3]), definition))
       return DefinitionOutcome::refused_type;

@@ -1,5 +1,8 @@
 #include "engine/dbf1/layout.h"
 
+#include "runtime/text/ascii.h"
+#include "runtime/values/routines.h"
+
 namespace dbf1 {
 
 std::uint16_t get_u16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -57,14 +60,7 @@ unsigned char rewritten_version(unsigned char version) {
 std::string stored_field_name(std::string_view raw) {
   std::size_t end = 0;
   while (end < raw.size() && end < max_field_name && raw[end] != '\0') ++end;
-  std::size_t first = 0;
-  while (first < end && (raw[first] == ' ' || raw[first] == '\t' || raw[first] == '\r' || raw[first] == '\n'))
-    ++first;
-  while (end > first && raw[end - 1] == ' ') --end;
-  std::string name(raw.substr(first, end - first));
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
+  return rt::ascii_upper(rt::ALLTRIM(raw.substr(0, end)));
 }
 
 namespace {

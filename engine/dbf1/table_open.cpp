@@ -5,6 +5,7 @@
 #include "engine/dbf1/lock_scheme.h"
 #include "engine/dbf1/table.h"
 #include "engine/errors.h"
+#include "runtime/text/ascii.h"
 
 namespace dbf1 {
 
@@ -136,14 +137,9 @@ std::unique_ptr<Table> Table::create(const NewTable& table) {
 }
 
 std::size_t Table::field_position(std::string_view name) const {
-  std::size_t first = 0, last = name.size();
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (first < last && space(name[first])) ++first;
-  while (last > first && space(name[last - 1])) --last;
-  if (last - first > 63) return 0;
-  std::string wanted(name.substr(first, last - first));
-  for (char& c : wanted)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string_view trimmed = rt::trim_blank_space(name);
+  if (trimmed.size() > 63) return 0;
+  const std::string wanted = rt::ascii_upper(trimmed);
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i].name == wanted) return i + 1;
   return 0;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "runtime/text/ascii.h"
 #include "runtime/values/settings.h"
 
 namespace rt {
@@ -34,12 +35,10 @@ OpenFile* find_handle(int handle) {
   return found == handles().end() ? nullptr : &found->second;
 }
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool glob(std::string_view pattern, std::string_view name) {
   std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || ascii_upper(pattern[p]) == ascii_upper(name[n]))) {
       ++p, ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
@@ -137,7 +136,7 @@ bool found_in(const std::string& folder, const std::string& mask) {
 unsigned selection_bits(std::string_view selection) {
   unsigned bits = 0;
   for (char c : selection) {
-    switch (fold(c)) {
+    switch (ascii_upper(c)) {
       case 'H':
         bits |= os::attr_hidden;
         break;

@@ -2,20 +2,11 @@
 
 #include <map>
 
+#include "runtime/text/ascii.h"
+
 namespace rt {
 
 namespace {
-
-bool starts_with_folded(const std::string& text, const char* prefix) {
-  std::size_t i = 0;
-  for (; prefix[i] != '\0'; ++i) {
-    if (i >= text.size()) return false;
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 struct State {
   std::map<int, Value> values;
@@ -97,9 +88,9 @@ Value SET(int setting, const Value& value) {
     if (value.is_logical()) {
       found->second = value;
     } else if (value.is_text()) {
-      if (starts_with_folded(value.text(), "on"))
+      if (starts_with_ignoring_case(value.text(), "on"))
         found->second = Value(true);
-      else if (starts_with_folded(value.text(), "off"))
+      else if (starts_with_ignoring_case(value.text(), "off"))
         found->second = Value(false);
     }
   } else if (previous.is_text() ? value.is_text() : value.is_number()) {

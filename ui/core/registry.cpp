@@ -1,22 +1,11 @@
 #include "ui/core/registry.h"
 
+#include "runtime/text/ascii.h"
 #include "ui/core/misuse.h"
 
 namespace ui::core {
 
-namespace {
-
-char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (folded(a[i]) != folded(b[i])) return false;
-  }
-  return true;
-}
+bool same_name(std::string_view a, std::string_view b) { return rt::equal_ignoring_case(a, b); }
 
 std::vector<std::unique_ptr<Window>>& windows() {
   // Never destroyed: widgets must not go after their toolkit at the end of a process.

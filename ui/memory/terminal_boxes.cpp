@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/os/os.h"
+#include "runtime/text/ascii.h"
 #include "runtime/text/codepage.h"
 #include "ui/memory_toolkit.h"
 
@@ -12,13 +13,7 @@ namespace ui::memory {
 
 namespace {
 
-std::string folded(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text;
-}
+std::string folded(const std::string& text) { return rt::ascii_lower(rt::trim_blank_space(text)); }
 
 void print_box(std::ostream& out, const BoxRequest& box) {
   if (!box.title.empty()) out << "[" << rt::cp1250_to_terminal(box.title) << "]\n";

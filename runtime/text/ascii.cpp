@@ -1,0 +1,36 @@
+#include "runtime/text/ascii.h"
+
+namespace rt {
+
+std::string ascii_upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = ascii_upper(c);
+  return result;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = ascii_lower(c);
+  return result;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equal_ignoring_case(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view trim_blank_space(std::string_view text) {
+  std::size_t first = 0, last = text.size();
+  while (first < last && is_blank_space(text[first])) ++first;
+  while (last > first && is_blank_space(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+}  // namespace rt
