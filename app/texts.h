@@ -29,6 +29,7 @@ struct Texts {
   std::string record_no_longer_client_head;
   std::string record_no_longer_client_tail;
   std::string gave_up_waiting;
+  std::string interrupted_pack_finished;
   // Upgrade log "Kopiraj.log"
   std::string upgrade_log;
   std::string backup_failed;
@@ -54,6 +55,7 @@ struct Texts {
   std::string waiting_for_lock;
   std::string cancel;
   std::string purge_in_progress;
+  std::string interrupted_pack_blocked;
 };
 
 const Texts& texts();

@@ -124,6 +124,9 @@ bool Table::finish_interrupted_pack() {
   PackPass pass;
   pass.marker = PackMarker::reopen(path_);
   pass.marker_tried = true;
+  // A marker without its signature was cut short while it was made, before any record
+  // moved: the table is whole.
+  if (!pass.marker && PackMarker::remove(path_)) return true;
   if (pass.marker) pass.start = pass.marker->state();
   const PackMarker::State& start = pass.start;
   const PackMarker::Progress& at = start.progress;

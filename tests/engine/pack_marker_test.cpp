@@ -145,3 +145,21 @@ TEST_F(PackMarkerTest, APackWithoutDeletedRecordsMakesNoMarker) {
 
 }  // namespace
 }  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+TEST_F(PackMarkerTest, AMarkerCutShortWhileItWasMadeIsRemoved) {
+  // The process ended after creating the file and before its signature: no record had
+  // moved yet.
+  tree.write("klijenti.pak", std::string(48, '\0'));
+  const std::string before = testing_support::read_file(path);
+  use(path, false);
+  EXPECT_TRUE(recorder.errors.empty());
+  EXPECT_FALSE(tree.exists("klijenti.pak"));
+  DBCLOSEAREA();
+  EXPECT_EQ(testing_support::read_file(path), before);
+}
+
+}  // namespace
+}  // namespace engine_test
