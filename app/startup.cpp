@@ -28,6 +28,21 @@ bool one_data_tree() {
   return beside_program.ok() && under_current.ok() && beside_program.value() == under_current.value();
 }
 
+// A pack that ended in the middle (the tool was killed while it packed) has left the
+// table holding the clients it moved twice, with its progress marker beside it; the
+// exclusive open finishes it. The tool never works on such a table: while another
+// program keeps it open, the operator is told and the tool ends.
+bool finish_interrupted_pack() {
+  if (!db::pack_interrupted(client_table_for_work)) return true;
+  if (!open_client_table(false)) {
+    ui::MSGSTOP(rt::Value(texts().interrupted_pack_blocked));
+    return false;
+  }
+  db::DBCLOSEALL();
+  log_activity(texts().interrupted_pack_finished);
+  return true;
+}
+
 bool may_close() {
   if (!purge_running()) return true;
   ui::MSGINFO(rt::Value(texts().purge_in_progress));
@@ -65,6 +80,7 @@ void MAIN() {
     ui::MSGSTOP(rt::Value(texts().other_tree + full_path));
     return;
   }
+  if (!finish_interrupted_pack()) return;
   if (!UPGRADEKLIJENT(full_path)) return;
   if (!open_client_table(true)) {
     ui::MSGINFO(rt::Value(texts().cannot_open_table));

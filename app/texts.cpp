@@ -32,6 +32,7 @@ Texts build() {
   t.record_no_longer_client_tail = w(" više nije klijent ");
   t.record_no_longer_marked = w(" više nije označen za brisanje");
   t.gave_up_waiting = w("Odustao od čekanja na zapis klijenta ");
+  t.interrupted_pack_finished = w("Dovršeno prekinuto pakiranje baze klijenti.dbf.");
   t.upgrade_log = "Kopiraj.log";
   t.backup_failed = "Ne mogu napraviti kopiju datoteke DATA\\KLIJENTI.DBF u DATA\\KLIJENTI.BCK";
   t.copy_back_failed = "Ne mogu iskopirati DATA\\KLIJENTI1.DBF u DATA\\KLIJENTI.DBF";
@@ -56,6 +57,9 @@ Texts build() {
   t.waiting_for_lock = w("Čekam da drugi program otpusti klijenta ");
   t.cancel = "Odustani";
   t.purge_in_progress = w("Brisanje je u tijeku. Pričekajte kraj.");
+  t.interrupted_pack_blocked =
+      w("Pakiranje baze klijenti.dbf je prekinuto i nije dovršeno, a bazu drži otvorenu drugi program.\r\n"
+        "Zatvorite ostale programe i ponovno pokrenite ovaj program.");
   return t;
 }
 

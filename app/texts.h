@@ -30,6 +30,7 @@ struct Texts {
   std::string record_no_longer_client_tail;
   std::string record_no_longer_marked;
   std::string gave_up_waiting;
+  std::string interrupted_pack_finished;
   // Upgrade log "Kopiraj.log"
   std::string upgrade_log;
   std::string backup_failed;
@@ -55,6 +56,7 @@ struct Texts {
   std::string waiting_for_lock;
   std::string cancel;
   std::string purge_in_progress;
+  std::string interrupted_pack_blocked;
 };
 
 const Texts& texts();

@@ -5,6 +5,14 @@ if(DELVOKA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzzing build: coverage for libFuzzer in every library, with both sanitizers; the
+# fuzz targets add the fuzzer's own main when they link.
+if(DELVOKA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Our own code compiles without warnings; third-party headers are included as system headers.
 function(delvoka_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)

@@ -97,6 +97,11 @@ void DBRECALL();
 // __DBPACK: compacts the table of the current area in place (exclusive only). The
 // progress block is called after every `every` records read.
 void DBPACK(std::function<void()> progress = nullptr, long long every = 1);
+// Whether a pack of the table file (named as for DBUSEAREA) ended in the middle and left
+// its progress marker beside the table: until the next exclusive open finishes that
+// pack, the file may hold the records it moved twice. Other programs never see the
+// marker; a tool that shares the table finishes the pack before it works with the table.
+bool pack_interrupted(std::string_view file);
 
 // --- Creation and appending -------------------------------------------------------
 

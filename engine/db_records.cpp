@@ -1,6 +1,7 @@
 // The database functions that move the cursor, read and write fields, lock, delete
 // and pack, each on the current work area.
 #include "engine/db.h"
+#include "engine/dbf1/pack_marker.h"
 #include "engine/errors.h"
 #include "engine/workareas.h"
 
@@ -134,6 +135,10 @@ void DBRECALL() {
 
 void DBPACK(std::function<void()> progress, long long every) {
   if (dbf1::Table* table = table_for("__DBPACK")) table->pack(progress, every);
+}
+
+bool pack_interrupted(std::string_view file) {
+  return dbf1::PackMarker::exists(engine::table_file_name(file));
 }
 
 }  // namespace db

@@ -1,37 +1,97 @@
 // Packing: one pass over the file in place. Every record is read once; a kept record
 // is written only when it moves (or holds changes), so records before the first
 // deleted one are never rewritten. A pack that stops part way leaves the records moved
-// so far in their new places and the header's count as it was: no live record is lost.
+// so far in their new places and the header's count as it was: no live record is lost,
+// and the progress marker beside the table lets the next exclusive open finish the pass
+// (see pack_marker.h).
+#include "engine/dbf1/pack_marker.h"
 #include "engine/dbf1/table.h"
 #include "engine/errors.h"
 
 namespace dbf1 {
 
-bool Table::pack_records(std::uint64_t& kept, const std::function<void()>& progress, long long every) {
+// A pass in progress: where it stands and its marker, once records move.
+struct Table::PackPass {
+  PackMarker::State start;
+  std::unique_ptr<PackMarker> marker;
+  bool marker_tried = false;
+
+  void note_deleted(const std::string& table_path) {
+    if (marker_tried) return;
+    marker_tried = true;
+    marker = PackMarker::create(table_path, start);
+  }
+  void note_progress() {
+    if (marker) marker->record(start.progress);
+  }
+};
+
+// Reads the records after start.progress.read to the record count and moves every
+// kept one down over the gaps; start.progress follows the pass.
+bool Table::pack_records(PackPass& pass, const std::function<void()>& progress, long long every) {
   long long since_call = 0;
-  const std::uint64_t total = count_;
-  for (std::uint64_t record = 1; record <= total; ++record) {
+  PackMarker::Progress& at = pass.start.progress;
+  for (std::uint64_t record = at.read + 1; record <= count_; ++record) {
     recno_ = record;
     positioned_ = true;
     loaded_ = false;
     if (!read_record(record)) return false;
     loaded_ = true;
+    at.read = record;
     if (progress && ++since_call >= every) {
       since_call = 0;
       progress();
     }
-    if (deleted_) continue;
-    ++kept;
-    if (record == kept && !changed_) continue;
-    recno_ = kept;
-    auto put = file_->write_at(record_offset(kept), buffer_.data(), record_length_);
+    if (deleted_) {
+      pass.note_deleted(path_);
+      continue;
+    }
+    ++at.kept;
+    if (record == at.kept && !changed_) continue;
+    recno_ = at.kept;
+    auto put = file_->write_at(record_offset(at.kept), buffer_.data(), record_length_);
     if (!put.ok() || put.value() != record_length_)
       return raise_io(engine::sub::write, put.ok() ? 0 : put.code());
     changed_ = false;
     unflushed_ = true;
+    pass.note_progress();
   }
   if (progress && since_call > 0) progress();
   return true;
+}
+
+// The pass's end: the new count, the end-of-file marker and the cut, the header; then
+// the marker goes. A failure leaves the marker for the next exclusive open. The cut is
+// checked: a file left longer would show the moved records twice at the next open,
+// which counts records by the file's size.
+bool Table::finish_pack(PackPass& pass) {
+  const bool moved = pass.marker != nullptr;
+  if (pass.start.progress.kept != pass.start.records || moved) {
+    count_ = pass.start.progress.kept;
+    if (!write_header()) return false;
+    auto size = file_->size();
+    if (!size.ok() || size.value() != record_offset(count_ + 1) + 1)
+      return raise_io(engine::sub::write, size.ok() ? 0 : size.code());
+  }
+  pass.marker.reset();
+  if (moved) PackMarker::remove(path_);
+  return true;
+}
+
+bool Table::run_pack(PackPass& pass, const std::function<void()>& progress, long long every) {
+  bool whole = false;
+  try {
+    whole = pack_records(pass, progress, every < 1 ? 1 : every);
+  } catch (...) {
+    loaded_ = false;  // the buffer may hold a record of another place
+    throw;
+  }
+  if (!whole) {
+    loaded_ = false;
+    return false;
+  }
+  pass.note_progress();  // every record read: from here on, a finishing pass only cuts
+  return finish_pack(pass) && go_to(1);
 }
 
 bool Table::pack(const std::function<void()>& progress, long long every) {
@@ -44,23 +104,44 @@ bool Table::pack(const std::function<void()>& progress, long long every) {
     return false;
   }
   if (!write_back()) return false;
-  std::uint64_t kept = 0;
-  bool whole = false;
-  try {
-    whole = pack_records(kept, progress, every < 1 ? 1 : every);
-  } catch (...) {
-    loaded_ = false;  // the buffer may hold a record of another place
-    throw;
-  }
-  if (!whole) {
-    loaded_ = false;
+  // A pass that ended in the middle is finished first; a new pass over its moved
+  // records would keep both copies.
+  if (!finish_interrupted_pack()) return false;
+  auto size = file_->size();
+  PackPass pass;
+  pass.start = {header_length_, record_length_, count_, size.ok() ? size.value() : 0, {0, 0}};
+  return run_pack(pass, progress, every);
+}
+
+// Finishes the pack that a marker beside the table describes (see pack_marker.h). The
+// marker is trusted only while the file is as that pass left it: the size it started
+// with (the pass has not cut it yet), or the size of the cut when every record was read.
+// Any other size means another program changed the table since the pass ended: nothing
+// is touched, and a corruption error names the marker, for a person to decide.
+bool Table::finish_interrupted_pack() {
+  if (!PackMarker::exists(path_)) return true;
+  refresh_count();  // a pass of this open that stopped may have set a count the file lacks
+  PackPass pass;
+  pass.marker = PackMarker::reopen(path_);
+  pass.marker_tried = true;
+  // A marker without its signature was cut short while it was made, before any record
+  // moved: the table is whole.
+  if (!pass.marker && PackMarker::remove(path_)) return true;
+  if (pass.marker) pass.start = pass.marker->state();
+  const PackMarker::State& start = pass.start;
+  const PackMarker::Progress& at = start.progress;
+  auto size = file_->size();
+  const bool same_table = pass.marker && start.header_length == header_length_ &&
+                          start.record_length == record_length_ && at.kept <= at.read &&
+                          at.read <= start.records;
+  const bool before_cut = size.ok() && size.value() == start.file_size && count_ == start.records;
+  const bool after_cut =
+      size.ok() && at.read == start.records && size.value() == record_offset(at.kept + 1) + 1;
+  if (!same_table || !(before_cut || after_cut)) {
+    engine::raise_driver_error(driver_, {engine::sub::corruption, 0, PackMarker::path_for(path_), "", 0});
     return false;
   }
-  if (kept != count_) {
-    count_ = kept;
-    if (!write_header()) return false;
-  }
-  return go_to(1);
+  return run_pack(pass, nullptr, 1);  // after the cut, only the header is left to write
 }
 
 }  // namespace dbf1

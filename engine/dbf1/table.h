@@ -108,8 +108,13 @@ class Table {
 
   // --- Packing (exclusive, writable) ---
   // Calls `progress` after every `every` records read; an exception from it stops the
-  // pack and passes on.
+  // pack and passes on. A pack that another process or an earlier failure left
+  // unfinished is finished first.
   bool pack(const std::function<void()>& progress, long long every);
+  // Finishes a pack that ended in the middle, from its progress marker beside the
+  // table (pack_marker.h). True when there was none or it is finished; false after a
+  // raised error (the marker does not fit the table, or a read or write failed).
+  bool finish_interrupted_pack();
 
  private:
   enum class LockAction { file_lock, file_unlock, record_lock, record_unlock, header_lock, header_unlock };
@@ -143,7 +148,10 @@ class Table {
   void refresh_current(std::uint64_t record);
   bool is_locked(std::uint64_t record) const;
 
-  bool pack_records(std::uint64_t& kept, const std::function<void()>& progress, long long every);
+  struct PackPass;
+  bool pack_records(PackPass& pass, const std::function<void()>& progress, long long every);
+  bool finish_pack(PackPass& pass);
+  bool run_pack(PackPass& pass, const std::function<void()>& progress, long long every);
   bool raise_io(long long subcode, os::WinCode code);
 
   std::string driver_;

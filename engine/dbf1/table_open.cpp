@@ -35,6 +35,8 @@ std::unique_ptr<Table> Table::open(const OpenRequest& request) {
       std::unique_ptr<Table> table(new Table(request.driver, request.path, std::move(opened.value()),
                                              request.shared, request.read_only));
       if (!table->read_structure()) return nullptr;
+      // An exclusive writable open is where a pack cut short is finished.
+      if (!request.shared && !request.read_only && !table->finish_interrupted_pack()) return nullptr;
       return table;
     }
     const engine::DriverError error{engine::sub::open, engine::reported_open_code(opened.code()),

@@ -124,6 +124,20 @@ struct DirEntry {
   unsigned attributes = 0;
 };
 
+// The first bytes of a file mapped into memory and shared with the file: a store into
+// them is part of the file as soon as it is made, outlives the end of the process in
+// any way (not a crash of the machine), and costs no system call. The view stays valid
+// after its file is closed, until it is destroyed.
+class MappedBytes {
+ public:
+  virtual ~MappedBytes() = default;
+  MappedBytes() = default;
+  MappedBytes(const MappedBytes&) = delete;
+  MappedBytes& operator=(const MappedBytes&) = delete;
+  virtual unsigned char* data() = 0;
+  virtual std::size_t size() const = 0;
+};
+
 // An open file. Closing (or destroying) it releases its share mode and every
 // byte-range lock taken through it.
 class FileHandle {
@@ -146,6 +160,12 @@ class FileHandle {
   virtual WinCode lock(std::uint64_t start, std::uint64_t length, LockWait wait) = 0;
   virtual WinCode unlock(std::uint64_t start, std::uint64_t length) = 0;
   virtual bool opened_shared() const = 0;
+  // Maps the first `size` bytes, extending the file with zero bytes when it is shorter.
+  // Needs an open for writing (5 otherwise); 1 where the platform cannot map files.
+  virtual Result<std::unique_ptr<MappedBytes>> map(std::size_t size) {
+    (void)size;
+    return Result<std::unique_ptr<MappedBytes>>::failure(code::invalid_function);
+  }
 };
 
 using File = std::unique_ptr<FileHandle>;

@@ -24,10 +24,14 @@ constexpr int appends_per_process = 300;
 constexpr int record_length = 209;
 constexpr int header_length = 322;
 
+// Opens the table shared, then waits for the parent's word, so that all six programs
+// work at the same time.
 bool open_shared(const std::string& table) {
   rt::ERRORSYS();
   db::DBSELECTAREA(1);
-  return db::DBUSEAREA(false, {}, table, std::nullopt, true);
+  if (!db::DBUSEAREA(false, {}, table, std::nullopt, true)) return false;
+  testing_support::tell_parent("ready");
+  return testing_support::hear_parent() == "go";
 }
 
 }  // namespace
@@ -93,6 +97,11 @@ TEST(ConcurrentTableTest, TogglesAndAppendsFromSixProcessesLoseNothing) {
   for (int k = 0; k < 2; ++k)
     appenders.push_back(std::make_unique<ChildProcess>(
         testing_support::child_command("appender", {table, std::to_string(5000 + 1000 * k)})));
+
+  for (auto* programs : {&togglers, &appenders})
+    for (auto& program : *programs) ASSERT_EQ(program->read_line(), "ready");
+  for (auto* programs : {&togglers, &appenders})
+    for (auto& program : *programs) program->send_line("go");
 
   std::map<long long, int> toggles;
   for (auto& toggler : togglers) {

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -59,13 +61,18 @@ bool for_each_foreign_open_file(Visit visit) {
   return false;
 }
 
-// A census stays valid for the folder it was taken for, and only briefly: it stands
-// in for the per-file check during one folder's removal.
+// A census stands in for the per-file check while folders are being emptied: it serves
+// every deletion in a recently listed folder, and only briefly, so a file another
+// process opened more than that long before its deletion is always seen. A deletion
+// elsewhere looks through /proc itself.
 constexpr auto census_lifetime = std::chrono::milliseconds(500);
+// How long a listed folder counts as being emptied; a longer pause in its removal only
+// costs a census of its own per file.
+constexpr auto listing_lifetime = std::chrono::seconds(60);
 
 struct Census {
-  FileId folder{0, 0};
-  bool folder_known = false;
+  std::map<FileId, std::chrono::steady_clock::time_point> listed;  // folder -> when listed
+  std::map<std::string, FileId> listed_paths;                      // resolved path -> folder
   bool taken = false;
   std::chrono::steady_clock::time_point when;
   std::set<FileId> open_files;
@@ -74,25 +81,43 @@ struct Census {
 std::mutex census_mutex;
 Census census;
 
+// Whether the folder was listed recently; its path as listed answers without asking
+// the file system, any other spelling through the folder's identity.
+bool recently_listed(const std::string& path, std::chrono::steady_clock::time_point now) {
+  FileId folder{0, 0};
+  if (auto spelled = census.listed_paths.find(path); spelled != census.listed_paths.end()) {
+    folder = spelled->second;
+  } else {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return false;
+    folder = {info.st_dev, info.st_ino};
+  }
+  auto found = census.listed.find(folder);
+  return found != census.listed.end() && now - found->second <= listing_lifetime;
+}
+
 }  // namespace
 
 bool open_in_other_process(dev_t device, ino_t inode) {
   return for_each_foreign_open_file([&](dev_t d, ino_t i) { return d == device && i == inode; });
 }
 
-void note_folder_listed(dev_t device, ino_t inode) {
+void note_folder_listed(dev_t device, ino_t inode, const std::string& path) {
   std::lock_guard<std::mutex> hold(census_mutex);
-  census.folder = {device, inode};
-  census.folder_known = true;
-  census.taken = false;
-  census.open_files.clear();
+  const auto now = std::chrono::steady_clock::now();
+  if (census.listed.size() >= 4096) {
+    for (auto at = census.listed.begin(); at != census.listed.end();)
+      at = now - at->second > listing_lifetime ? census.listed.erase(at) : std::next(at);
+    census.listed_paths.clear();
+  }
+  census.listed[{device, inode}] = now;
+  census.listed_paths[path] = {device, inode};
 }
 
-bool open_elsewhere_in_listed_folder(dev_t folder_device, ino_t folder_inode, dev_t device, ino_t inode) {
+bool open_elsewhere_in_listed_folder(const std::string& folder, dev_t device, ino_t inode) {
   std::unique_lock<std::mutex> hold(census_mutex);
   const auto now = std::chrono::steady_clock::now();
-  const bool same_folder = census.folder_known && census.folder == FileId{folder_device, folder_inode};
-  if (!same_folder) {
+  if (!recently_listed(folder, now)) {
     hold.unlock();
     return open_in_other_process(device, inode);
   }

@@ -84,7 +84,7 @@ Result<std::vector<DirEntry>> list_folder(const std::string& spelled) {
     return Listing::failure(from_errno(errno));
   }
   struct stat self {};
-  if (fstat(folder, &self) == 0) note_folder_listed(self.st_dev, self.st_ino);
+  if (fstat(folder, &self) == 0) note_folder_listed(self.st_dev, self.st_ino, found.value());
 
   std::vector<DirEntry> entries;
   while (const dirent* found = readdir(dir.get())) {

@@ -1,6 +1,7 @@
 #include "runtime/os/posix/file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,18 @@ int ofd_lock(int fd, short type, std::uint64_t start, std::uint64_t length, bool
   } while (result != 0 && errno == EINTR && wait);
   return result == 0 ? 0 : errno;
 }
+
+class SharedMapping final : public MappedBytes {
+ public:
+  SharedMapping(void* address, std::size_t size) : address_(address), size_(size) {}
+  ~SharedMapping() override { munmap(address_, size_); }
+  unsigned char* data() override { return static_cast<unsigned char*>(address_); }
+  std::size_t size() const override { return size_; }
+
+ private:
+  void* address_;
+  std::size_t size_;
+};
 
 WinCode lock_failure(int error) {
   return (error == EAGAIN || error == EACCES || error == EDEADLK) ? code::lock_violation : from_errno(error);
@@ -91,6 +104,19 @@ WinCode PosixFile::lock(std::uint64_t start, std::uint64_t length, LockWait wait
 WinCode PosixFile::unlock(std::uint64_t start, std::uint64_t length) {
   int error = ofd_lock(fd_, F_UNLCK, start, length, false);
   return error == 0 ? code::ok : from_errno(error);
+}
+
+Result<std::unique_ptr<MappedBytes>> PosixFile::map(std::size_t size) {
+  using Mapped = Result<std::unique_ptr<MappedBytes>>;
+  if (readable_only_) return Mapped::failure(code::access_denied);
+  if (size == 0) return Mapped::failure(code::invalid_parameter);
+  auto current = this->size();
+  if (!current.ok()) return Mapped::failure(current.code());
+  if (current.value() < size && ftruncate(fd_, static_cast<off_t>(size)) != 0)
+    return Mapped::failure(from_errno(errno));
+  void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (address == MAP_FAILED) return Mapped::failure(from_errno(errno));
+  return Mapped(std::make_unique<SharedMapping>(address, size));
 }
 
 WinCode PosixFile::take_share_lock(Share share) {

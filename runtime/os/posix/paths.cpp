@@ -97,7 +97,7 @@ Result<ResolvedPath> resolve_path(const std::string& spelled) {
   // Fast path: when the whole path exists as spelled, every component matched exactly.
   struct stat info {};
   if (fstatat(AT_FDCWD, direct.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    return ResolvedPath{direct, code::ok};
+    return ResolvedPath{direct, code::ok, true, info};
   }
 
   std::string built = absolute ? "/" : "";
@@ -127,6 +127,18 @@ Result<ResolvedPath> resolve_path(const std::string& spelled) {
     if (!last && !is_directory(built)) return ResolvedPath{built, code::path_not_found};
   }
   return ResolvedPath{built.empty() ? "." : built, code::ok};
+}
+
+Result<ResolvedPath> existing_entry(const std::string& spelled) {
+  auto resolved = resolve_path(spelled);
+  if (!resolved.ok()) return resolved;
+  if (resolved->missing != code::ok) return Result<ResolvedPath>::failure(resolved->missing);
+  if (!resolved->described) {
+    if (lstat(resolved->path.c_str(), &resolved->info) != 0)
+      return Result<ResolvedPath>::failure(from_errno(errno));
+    resolved->described = true;
+  }
+  return resolved;
 }
 
 Result<std::string> existing_path(const std::string& spelled) {

@@ -19,10 +19,12 @@ WinCode from_errno(int error);
 // Where a spelled path leads. "\" and "/" separate; a component matches exactly, or
 // else the one entry equal to it with ASCII letters folded.
 struct ResolvedPath {
-  std::string path;     // the file system's spelling; the last component keeps the
-                        // caller's spelling when it does not exist
-  WinCode missing = 0;  // 0 the entry exists; 2 only the last component is missing;
-                        // 3 a folder above it is missing or is not a folder
+  std::string path;        // the file system's spelling; the last component keeps the
+                           // caller's spelling when it does not exist
+  WinCode missing = 0;     // 0 the entry exists; 2 only the last component is missing;
+                           // 3 a folder above it is missing or is not a folder
+  bool described = false;  // info holds the entry's own lstat data
+  struct stat info {};
 };
 
 // Fails only when a component is ambiguous (two entries equal after folding) or the
@@ -31,6 +33,8 @@ Result<ResolvedPath> resolve_path(const std::string& spelled);
 
 // The file system's spelling of an entry that must exist; 2 or 3 when it does not.
 Result<std::string> existing_path(const std::string& spelled);
+// The same with the entry's own lstat data (described is always true).
+Result<ResolvedPath> existing_entry(const std::string& spelled);
 
 // The parent folder of a resolved path ("." for a bare name).
 std::string parent_of(const std::string& path);
@@ -44,12 +48,13 @@ bool is_readonly_entry(const struct stat& info);
 // through /proc. Processes whose descriptors cannot be read are not seen.
 bool open_in_other_process(dev_t device, ino_t inode);
 
-// Remembers that a folder was just listed, so that deletions of its entries can use
-// one census of open files instead of one per file.
-void note_folder_listed(dev_t device, ino_t inode);
-// As open_in_other_process, answered from the census of the folder last listed when
-// the file lies in that folder.
-bool open_elsewhere_in_listed_folder(dev_t folder_device, ino_t folder_inode, dev_t device, ino_t inode);
+// Remembers that a folder was just listed: it is being emptied, so deletions in it may
+// share one census of open files (taken at most every half second) instead of one each.
+// `path` is the folder as resolved for the listing.
+void note_folder_listed(dev_t device, ino_t inode, const std::string& path);
+// As open_in_other_process, answered from the shared census when the file lies in a
+// folder listed recently (`folder` is its resolved path).
+bool open_elsewhere_in_listed_folder(const std::string& folder, dev_t device, ino_t inode);
 
 LocalDateTime to_local(std::int64_t seconds, long nanoseconds);
 

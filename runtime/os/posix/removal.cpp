@@ -8,19 +8,14 @@
 namespace os::posix {
 
 WinCode delete_entry(const std::string& spelled) {
-  auto found = existing_path(spelled);
+  auto found = existing_entry(spelled);
   if (!found.ok()) return found.code();
-  const std::string& path = found.value();
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return from_errno(errno);
+  const std::string& path = found->path;
+  const struct stat& info = found->info;
   // DeleteFile refuses folders and read-only files, whoever asks (root included).
   if (S_ISDIR(info.st_mode) || is_readonly_entry(info)) return code::access_denied;
-  if (S_ISREG(info.st_mode)) {
-    struct stat folder {};
-    if (stat(parent_of(path).c_str(), &folder) != 0) return from_errno(errno);
-    if (open_elsewhere_in_listed_folder(folder.st_dev, folder.st_ino, info.st_dev, info.st_ino))
-      return code::sharing_violation;
-  }
+  if (S_ISREG(info.st_mode) && open_elsewhere_in_listed_folder(parent_of(path), info.st_dev, info.st_ino))
+    return code::sharing_violation;
   // A link is removed as a link; its target is never touched.
   return unlink(path.c_str()) == 0 ? code::ok : from_errno(errno);
 }
