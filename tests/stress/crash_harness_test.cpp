@@ -214,7 +214,8 @@ class CrashHarnessTest : public app_testing::ToolTest {
     EXPECT_TRUE(wait_for_pack(ended_before));
     const auto end_line = std::chrono::steady_clock::now();
     program->read_all(120000);
-    EXPECT_EQ(program->wait(), 0);
+    // The blocked client stays marked, so every full run ends with "marks left behind".
+    EXPECT_EQ(program->wait(), 2);
     const auto ended = std::chrono::steady_clock::now();
     return {std::chrono::duration<double>(ended - began).count(),
             std::chrono::duration<double>(ended - end_line).count()};
