@@ -7,7 +7,21 @@
 #include <functional>
 #include <string>
 
+#include "runtime/os/os.h"
+
 namespace bench {
+
+// The machine's platform, except that the running program is taken to live at the
+// given path: the tool then works on the data tree beside it.
+class ProgramAt final : public os::PlatformWrapper {
+ public:
+  explicit ProgramAt(std::string program)
+      : os::PlatformWrapper(os::native_platform()), program_(std::move(program)) {}
+  std::string executable_path() override { return program_; }
+
+ private:
+  std::string program_;
+};
 
 // A folder under $TMPDIR (or /tmp), removed with its contents at the end.
 class ScratchDir {

@@ -23,17 +23,6 @@ namespace {
 
 constexpr long long client = 42;
 
-// The program "lives" in the scratch folder, so DELVOKA removes that folder's tree.
-class ProgramInScratch final : public os::PlatformWrapper {
- public:
-  explicit ProgramInScratch(std::string program)
-      : os::PlatformWrapper(os::native_platform()), program_(std::move(program)) {}
-  std::string executable_path() override { return program_; }
-
- private:
-  std::string program_;
-};
-
 // One module's client folder: files spread over a few levels of nested folders, as the
 // modules keep them (a folder per year, per month, an archive below).
 void lay_out_client_folder(const std::string& folder, int files) {
@@ -98,7 +87,7 @@ int main(int argc, char** argv) {
   const std::string ours = scratch.file("ours"), theirs = scratch.file("theirs");
   mkdir(ours.c_str(), 0777);
   mkdir(theirs.c_str(), 0777);
-  ProgramInScratch program(ours + "/delvoka");
+  bench::ProgramAt program(ours + "/delvoka");
   os::ScopedPlatform installed(program);
   if (chdir(ours.c_str()) != 0) return 2;  // the activity log's folder
 

@@ -36,16 +36,6 @@ namespace {
 
 constexpr int runs = 9;
 
-class ProgramInTree final : public os::PlatformWrapper {
- public:
-  explicit ProgramInTree(std::string program)
-      : os::PlatformWrapper(os::native_platform()), program_(std::move(program)) {}
-  std::string executable_path() override { return program_; }
-
- private:
-  std::string program_;
-};
-
 using Clock = std::chrono::steady_clock;
 
 // Runs MAIN until its event loop runs with `clients` rows in a shown window; the
@@ -76,7 +66,7 @@ double main_to_filled_grid(long long clients) {
 
 // The tool's start-up in this process, on the tree in the current directory.
 int one_start_up(long long clients) {
-  ProgramInTree program(os::native_platform().current_directory() + "/delvoka");
+  bench::ProgramAt program(os::native_platform().current_directory() + "/delvoka");
   os::ScopedPlatform installed(program);
   rt::ERRORSYS();
   ui::qt::install();
@@ -137,7 +127,7 @@ int main(int argc, char** argv) {
   process.measured = measure(clients, [&] { return process_start_up(self, clients); });
   bench::report(what + " (process)", process, "the same with an empty table");
 
-  ProgramInTree program(tree + "/delvoka");
+  bench::ProgramAt program(tree + "/delvoka");
   os::ScopedPlatform installed(program);
   rt::ERRORSYS();
   ui::qt::install();

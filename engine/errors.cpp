@@ -34,15 +34,15 @@ long long driver_gencode(long long subcode) {
 }
 
 rt::Outcome raise_driver_error(const std::string& driver, const DriverError& error) {
-  rt::ErrorSpec spec;
-  spec.gencode = error.gencode != 0 ? error.gencode : driver_gencode(error.subcode);
-  spec.subcode = error.subcode;
-  spec.subsystem = driver;
-  spec.oscode = error.oscode;
-  spec.filename = error.filename;
-  spec.operation = error.operation;
-  spec.flags = error.flags;
-  return rt::raise(spec);
+  rt::ErrorFields fields;
+  fields.gencode = error.gencode != 0 ? error.gencode : driver_gencode(error.subcode);
+  fields.subcode = error.subcode;
+  fields.subsystem = driver;
+  fields.oscode = error.oscode;
+  fields.filename = error.filename;
+  fields.operation = error.operation;
+  fields.flags = error.flags;
+  return rt::raise(fields);
 }
 
 void raise_not_in_use(const char* operation) { rt::raise({35, 2001, "DBCMD", 0, "", operation}); }

@@ -78,11 +78,14 @@ int WorkAreas::first_free() const {
   return candidate < highest_area ? candidate : 0;
 }
 
+// Compared in place: field reads through an alias look areas up once per value.
 WorkArea* WorkAreas::by_alias(std::string_view alias) const {
-  const std::string wanted = normal_alias(alias);
+  std::size_t end = alias.size();
+  while (end > 0 && alias[end - 1] == ' ') --end;
+  const std::string_view wanted = alias.substr(0, end);
   if (wanted.empty()) return nullptr;
   for (const auto& [number, area] : areas_)
-    if (area->alias == wanted) return area.get();
+    if (rt::equal_ignoring_case(area->alias, wanted)) return area.get();
   return nullptr;
 }
 

@@ -141,9 +141,8 @@ std::unique_ptr<Table> Table::create(const NewTable& table) {
 std::size_t Table::field_position(std::string_view name) const {
   const std::string_view trimmed = rt::trim_blank_space(name);
   if (trimmed.size() > 63) return 0;
-  const std::string wanted = rt::ascii_upper(trimmed);
   for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (fields_[i].name == wanted) return i + 1;
+    if (rt::equal_ignoring_case(fields_[i].name, trimmed)) return i + 1;
   return 0;
 }
 

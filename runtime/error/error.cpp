@@ -150,20 +150,20 @@ Value ERROR::TRIES(const Value& value) { return set_number(tries_, value, true);
 
 ERROR ERRORNEW() { return ERROR(); }
 
-ERROR make_error(const ErrorSpec& spec) {
+ERROR make_error(const ErrorFields& fields) {
   ERROR error;
-  error.GENCODE(Value(Number::integer(spec.gencode)));
-  if (!spec.description.empty()) error.DESCRIPTION(Value(spec.description));
-  error.SUBCODE(Value(Number::integer(spec.subcode)));
-  error.SUBSYSTEM(Value(spec.subsystem));
-  error.OSCODE(Value(Number::integer(spec.oscode)));
-  error.FILENAME(Value(spec.filename));
-  error.OPERATION(Value(spec.operation));
-  error.SEVERITY(Value(spec.severity));
-  error.CANRETRY(Value((spec.flags & can::retry) != 0));
-  error.CANSUBSTITUTE(Value((spec.flags & can::substitute) != 0));
-  error.CANDEFAULT(Value((spec.flags & can::fall_back) != 0));
-  error.ARGS(spec.args);
+  error.GENCODE(Value(Number::integer(fields.gencode)));
+  if (!fields.description.empty()) error.DESCRIPTION(Value(fields.description));
+  error.SUBCODE(Value(Number::integer(fields.subcode)));
+  error.SUBSYSTEM(Value(fields.subsystem));
+  error.OSCODE(Value(Number::integer(fields.oscode)));
+  error.FILENAME(Value(fields.filename));
+  error.OPERATION(Value(fields.operation));
+  error.SEVERITY(Value(fields.severity));
+  error.CANRETRY(Value((fields.flags & can::retry) != 0));
+  error.CANSUBSTITUTE(Value((fields.flags & can::substitute) != 0));
+  error.CANDEFAULT(Value((fields.flags & can::fall_back) != 0));
+  error.ARGS(fields.args);
   return error;
 }
 
@@ -192,8 +192,8 @@ Value launch_substitute(ERROR& error) {
   return answer;
 }
 
-Outcome raise(const ErrorSpec& spec) {
-  ERROR error = make_error(spec);
+Outcome raise(const ErrorFields& fields) {
+  ERROR error = make_error(fields);
   return launch(error);
 }
 

@@ -83,7 +83,7 @@ class ERROR {
 ERROR ERRORNEW();
 
 // What a raiser fills in; a missing description becomes the generic one.
-struct ErrorSpec {
+struct ErrorFields {
   long long gencode = 0;
   long long subcode = 0;
   std::string subsystem;
@@ -95,7 +95,7 @@ struct ErrorSpec {
   int severity = 2;
   Value args;
 };
-ERROR make_error(const ErrorSpec& spec);
+ERROR make_error(const ErrorFields& fields);
 
 using ErrorHandler = std::function<Value(ERROR&)>;
 // The installed handler; the second form installs a new one and returns the previous.
@@ -108,8 +108,8 @@ enum class Outcome { fall_back = 0, retry = 1, abandon = 65535 };
 Outcome launch(ERROR& error);
 // Substitute launch: the handler's answer is the failed operation's result.
 Value launch_substitute(ERROR& error);
-// Raise from a spec: fill, launch, return the outcome.
-Outcome raise(const ErrorSpec& spec);
+// Raise from the fields: fill, launch, return the outcome.
+Outcome raise(const ErrorFields& fields);
 
 // Asks the launch in progress to abandon (break) its operation.
 void request_break();

@@ -17,7 +17,7 @@
 namespace engine_test {
 
 // What the engine raised: the record's fields as a raiser fills them.
-using Raised = rt::ErrorSpec;
+using Raised = rt::ErrorFields;
 
 // Thrown by the recorder for an error that allows neither retry nor default: the
 // failing operation is abandoned, as the system's fatal report would.

@@ -11,7 +11,7 @@ namespace {
 
 TEST(ErrorMessage, ComposesSubsystemCodeDescriptionAndWhatFailed) {
   const struct {
-    rt::ErrorSpec spec;
+    rt::ErrorFields fields;
     const char* line;
   } cases[] = {
       {{.gencode = 21,
@@ -33,7 +33,7 @@ TEST(ErrorMessage, ComposesSubsystemCodeDescriptionAndWhatFailed) {
         .severity = 1},
        "Warning UI/0  Window: W is not defined."},
   };
-  for (const auto& example : cases) EXPECT_EQ(ui::ERRORMESSAGE(rt::make_error(example.spec)), example.line);
+  for (const auto& example : cases) EXPECT_EQ(ui::ERRORMESSAGE(rt::make_error(example.fields)), example.line);
   rt::ERROR empty = rt::ERRORNEW();
   EXPECT_EQ(ui::ERRORMESSAGE(empty), "Warning /0  ") << "the two blanks stay without a description";
 }

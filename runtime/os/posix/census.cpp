@@ -22,10 +22,6 @@ namespace {
 
 using FileId = std::pair<dev_t, ino_t>;
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
 bool is_pid(const char* name) {
   if (*name == '\0') return false;
   for (const char* p = name; *p != '\0'; ++p) {
@@ -38,7 +34,7 @@ bool is_pid(const char* name) {
 // until visit returns true. Returns whether it was stopped that way.
 template <class Visit>
 bool for_each_foreign_open_file(Visit visit) {
-  std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
+  OpenDir proc(opendir("/proc"));
   if (!proc) return false;
   const long self = static_cast<long>(getpid());
   while (const dirent* process = readdir(proc.get())) {
@@ -46,7 +42,7 @@ bool for_each_foreign_open_file(Visit visit) {
     std::string fd_folder = std::string("/proc/") + process->d_name + "/fd";
     int folder = open(fd_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) continue;
-    std::unique_ptr<DIR, DirCloser> descriptors(fdopendir(folder));
+    OpenDir descriptors(fdopendir(folder));
     if (!descriptors) {
       close(folder);
       continue;

@@ -9,21 +9,11 @@
 #include <ctime>
 #include <memory>
 
+#include "runtime/text/ascii.h"
+
 namespace os::posix {
 
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-std::string folded(const std::string& name) {
-  std::string result = name;
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
 
 DirEntry entry_from(const struct stat& info, const std::string& name) {
   DirEntry entry;
@@ -78,7 +68,7 @@ Result<std::vector<DirEntry>> list_folder(const std::string& spelled) {
   // O_NOFOLLOW: a listing never reaches a folder through a link.
   int folder = open(found->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder < 0) return Listing::failure(errno == ELOOP ? code::directory : from_errno(errno));
-  std::unique_ptr<DIR, DirCloser> dir(fdopendir(folder));
+  OpenDir dir(fdopendir(folder));
   if (!dir) {
     close(folder);
     return Listing::failure(from_errno(errno));
@@ -94,7 +84,7 @@ Result<std::vector<DirEntry>> list_folder(const std::string& spelled) {
   }
   // Windows enumerates NTFS folders by name without regard to case; never by hash order.
   std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
-    std::string fa = folded(a.name), fb = folded(b.name);
+    std::string fa = rt::ascii_upper(a.name), fb = rt::ascii_upper(b.name);
     return fa != fb ? fa < fb : a.name < b.name;
   });
   return entries;

@@ -7,20 +7,11 @@
 #include <vector>
 
 #include "runtime/os/posix/posix_internal.h"
+#include "runtime/text/ascii.h"
 
 namespace os::posix {
 
 namespace {
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equal_folded(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 std::vector<std::string> split_components(const std::string& spelled, bool& absolute) {
   std::vector<std::string> parts;
@@ -44,15 +35,11 @@ std::string join(const std::string& base, const std::string& name) {
   return base + "/" + name;
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
 enum class Match { none, one, ambiguous, error };
 
 // Looks for the one entry of folder that equals name with ASCII letters folded.
 Match find_folded(const std::string& folder, const std::string& name, std::string& found, WinCode& failure) {
-  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
+  OpenDir dir(opendir(folder.empty() ? "." : folder.c_str()));
   if (!dir) {
     failure = from_errno(errno);
     return Match::error;
@@ -60,7 +47,7 @@ Match find_folded(const std::string& folder, const std::string& name, std::strin
   Match result = Match::none;
   while (const dirent* entry = readdir(dir.get())) {
     std::string candidate = entry->d_name;
-    if (!equal_folded(candidate, name)) continue;
+    if (!rt::equal_ignoring_case(candidate, name)) continue;
     if (result == Match::one) return Match::ambiguous;
     found = candidate;
     result = Match::one;

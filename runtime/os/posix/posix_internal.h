@@ -2,10 +2,12 @@
 // runtime/os/posix includes this header.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "runtime/os/os.h"
@@ -15,6 +17,12 @@ namespace os::posix {
 // The one translation of errno into Windows codes. Codes that depend on context
 // (2 against 3, the missing-parent rule) are decided by the caller.
 WinCode from_errno(int error);
+
+// An open folder listing, closed when it goes out of scope.
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+using OpenDir = std::unique_ptr<DIR, DirCloser>;
 
 // Where a spelled path leads. "\" and "/" separate; a component matches exactly, or
 // else the one entry equal to it with ASCII letters folded.
