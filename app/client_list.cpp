@@ -15,8 +15,9 @@ void POPUNI() {
   ui::DOMETHOD(main_window, client_grid, "deleteallitems");
   db::DBSELECTAREA("1");
   db::DBGOTOP();
+  const ClientRowReader reader;
   while (!db::EOF_()) {
-    ui::DOMETHOD(main_window, client_grid, "additem", rt::Value(client_row()));
+    ui::DOMETHOD(main_window, client_grid, "additem", rt::Value(reader.row()));
     db::DBSKIP(1);
   }
   ui::DOMETHOD(main_window, client_grid, "enableupdate");

@@ -48,8 +48,25 @@ rt::Array client_row() {
   const bool marked = client_marked();
   rt::Value name = field("NAZIV");
   if (!name.is_text() && !name.is_nil()) kind_mismatch("NAZIV");
-  return rt::Array{rt::Value(marked ? 1 : 0), rt::Value(rt::ALLTRIM(name.is_text() ? name.text() : "")),
+  return rt::Array{rt::Value(marked ? 1 : 0), rt::Value(name.is_text() ? rt::ALLTRIM(name.text()) : ""),
                    rt::Value(rt::number_text(client_number()))};
+}
+
+ClientRowReader::ClientRowReader() {
+  if (db::ALIAS() != client_alias) return;
+  mark_ = db::FIELDPOS("BRISATI");
+  name_ = db::FIELDPOS("NAZIV");
+  number_ = db::FIELDPOS("BROJ");
+}
+
+rt::Array ClientRowReader::row() const {
+  if (mark_ == 0 || name_ == 0 || number_ == 0) return client_row();
+  const rt::Value mark = db::FIELDGET(mark_);
+  const rt::Value name = db::FIELDGET(name_);
+  const rt::Value number = db::FIELDGET(number_);
+  if (!mark.is_logical() || !name.is_text() || !number.is_number()) return client_row();
+  return rt::Array{rt::Value(mark.logical() ? 1 : 0), rt::Value(rt::ALLTRIM(name.text())),
+                   rt::Value(rt::number_text(number.number()))};
 }
 
 bool open_client_table(bool shared) {

@@ -24,6 +24,20 @@ inline constexpr long long current_field_count = 9;
 // The client row of the current record of work area 1: mark index (1 when BRISATI is
 // true), ALLTRIM(NAZIV), ALLTRIM(STR(BROJ)).
 rt::Array client_row();
+// Client rows of the current area read by field positions found once: a fill reads
+// thousands of rows, and finding the fields through the alias for every value costs
+// more than reading the values. Positions are taken only while the current area holds
+// the client table under its alias; otherwise, and for a row with a value that cannot be
+// read, the row is read through the alias as client_row() reads it, which raises the
+// error the system's own expression would.
+class ClientRowReader {
+ public:
+  ClientRowReader();
+  rt::Array row() const;
+
+ private:
+  long long mark_ = 0, name_ = 0, number_ = 0;
+};
 // The client number of the current record of work area 1.
 rt::Number client_number();
 // Whether the current record of work area 1 carries the delete mark.

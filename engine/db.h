@@ -45,6 +45,8 @@ void DBCOMMIT();
 
 // The current area number (0 to 65535).
 long long current_area();
+// The alias of the current area, upper case; empty when it has none or holds no table.
+std::string ALIAS();
 
 // --- Positioning and cursor state -------------------------------------------------
 

@@ -75,6 +75,11 @@ std::size_t field_in_current(std::string_view field) {
 
 }  // namespace
 
+std::string ALIAS() {
+  const engine::WorkArea* area = WorkAreas::of_thread().current_area();
+  return area ? area->alias : std::string();
+}
+
 void DBSELECTAREA(long long area) { WorkAreas::of_thread().select(area_or_first_free(area)); }
 
 void DBSELECTAREA(std::string_view area) {

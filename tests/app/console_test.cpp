@@ -11,7 +11,7 @@
 
 namespace {
 
-using app_testing::ClientSpec;
+using app_testing::ClientInTable;
 using testing_support::ChildProcess;
 
 class ConsoleTest : public app_testing::ToolTest {
@@ -54,11 +54,11 @@ TEST_F(ConsoleTest, TogglesAndPurgesUnattended) {
   tree.write("DATA/NORELT/KL_002/spis.txt", "2");
   run({"--toggle", "2", "--toggle", "3", "--toggle", "3"});
   EXPECT_EQ(read_client_table(),
-            (std::vector<ClientSpec>{{1, "Prvi"}, {2, "Đurđa Šimić", true}, {3, "Treći"}}));
+            (std::vector<ClientInTable>{{1, "Prvi"}, {2, "Đurđa Šimić", true}, {3, "Treći"}}));
   const std::string output = run({"--purge", "--yes", "--list"});
   EXPECT_NE(output.find("Nastaviti s brisanjem?\n--yes: da"), std::string::npos) << output;
   EXPECT_NE(output.find("Završeno."), std::string::npos) << output;
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi"}, {3, "Treći"}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {3, "Treći"}}));
   EXPECT_FALSE(tree.exists("DATA/NORELT/KL_002"));
   EXPECT_NE(
       tree.read("Delvoka.log").find("Klijent:2 " + rt::utf8_to_cp1250("Đurđa Šimić") + " je pobrisan\t\r\n"),
@@ -82,7 +82,7 @@ TEST_F(ConsoleTest, AnInteractiveSessionMarksAndPurges) {
   for (const char* line : {"3", "b", "da", "", "k"}) program->send_line(line);
   const std::string output = program->read_all();
   EXPECT_EQ(program->wait(), 0) << output;
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi"}, {2, "Đurđa Šimić"}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {2, "Đurđa Šimić"}}));
 }
 
 TEST_F(ConsoleTest, ASecondCopyOfTheToolIsRefused) {
@@ -139,7 +139,7 @@ TEST_F(ConsoleFailureTest, AnUnattendedPurgeGivesUpALockedClientAfterItsWait) {
   holder.wait();
   const auto table = read_client_table();
   ASSERT_EQ(table.size(), 3u) << "the pack was refused while the holder had the table open";
-  EXPECT_EQ(table[0], (ClientSpec{1, "Prvi", true}));
+  EXPECT_EQ(table[0], (ClientInTable{1, "Prvi", true}));
   EXPECT_TRUE(table[2].deleted);
   EXPECT_NE(tree.read("Delvoka.log").find(rt::utf8_to_cp1250("Odustao od čekanja na zapis klijenta 1")),
             std::string::npos);

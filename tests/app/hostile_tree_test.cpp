@@ -24,7 +24,7 @@
 
 namespace {
 
-using app_testing::ClientSpec;
+using app_testing::ClientInTable;
 using app_testing::ToolTest;
 
 bool running_as_root() { return geteuid() == 0; }
@@ -80,12 +80,12 @@ class HostileTreeTest : public ToolTest {
     EXPECT_TRUE(log_has(failure_line)) << rt::cp1250_to_utf8(tree.read("Delvoka.log"));
     EXPECT_TRUE(log_has("Nisam uspio obrisati " + spelled()));
     EXPECT_TRUE(log_has("GRESKA! Klijent:1 Prvi NIJE pobrisan"));
-    EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi", true}, {3, "Treci"}}));
+    EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}, {3, "Treci"}}));
   }
   void expect_client_1_purged() {
     EXPECT_FALSE(tree.exists("DATA/NORELT/KL_001")) << rt::cp1250_to_utf8(tree.read("Delvoka.log"));
     EXPECT_TRUE(log_has("Klijent:1 Prvi je pobrisan"));
-    EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{3, "Treci"}}));
+    EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{3, "Treci"}}));
   }
 };
 
@@ -233,7 +233,7 @@ TEST_F(HostileTreeTest, AClientNameWithCrLfFromTheTableCannotForgeLogLines) {
   EXPECT_TRUE(log_has("Klijent:1 X^M^J05.03.15 14:07:09 : End je pobrisan")) << tree.read("Delvoka.log");
   const std::vector<std::string> lines = activity_lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), stamped("End")), 1);
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{3, "Treci"}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{3, "Treci"}}));
   expect_nothing_else_touched();
 }
 

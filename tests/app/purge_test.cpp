@@ -12,7 +12,7 @@
 
 namespace {
 
-using app_testing::ClientSpec;
+using app_testing::ClientInTable;
 using app_testing::ToolTest;
 using testing_support::ChildProcess;
 
@@ -70,7 +70,7 @@ TEST_F(PurgeTest, PurgesTheMarkedClientsButTheOneWithAReadOnlyFile) {
   EXPECT_EQ(log, expected);
   EXPECT_EQ(tree.read("Delvoka.log").substr(0, 31), "05.03.15 14:07:09 : " + std::string(11, '-'));
 
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{2, "Drugi", true}, {4, "Četvrti"}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{2, "Drugi", true}, {4, "Četvrti"}}));
   EXPECT_EQ(tree.read("DATA/klijenti.dbf").size(), 322u + 2 * 209 + 1);
   EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Drugi|2", "0|Četvrti|4"}));
   EXPECT_FALSE(tree.exists("DATA/TUMBRELA/KL_001"));
@@ -88,7 +88,7 @@ TEST_F(PurgeTest, AFailureInTheFirstModuleSaysNeAtOnce) {
   purge();
   ASSERT_GE(box_texts().size(), 3u);
   EXPECT_EQ(box_texts()[1], "Ne");
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{5, "Peti", true}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{5, "Peti", true}}));
 }
 
 TEST_F(PurgeTest, ADeclinedConfirmationChangesNothing) {
@@ -128,7 +128,7 @@ TEST_F(PurgeTest, APackRefusedWhileAnotherProgramHasTheTableOpenKeepsTheDeletedR
   ChildProcess plain({PLAIN_PROBE, "hold", tree / "DATA/klijenti.dbf"});
   ASSERT_EQ(plain.read_line(), "ready");
   purge();
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi", true, true}, {2, "Drugi"}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true, true}, {2, "Drugi"}}));
   EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Prvi|1", "0|Drugi|2"}));
   const auto texts = box_texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Ne mogu otvoriti bazu klijenti.dbf za pakiranje."),
@@ -140,7 +140,7 @@ TEST_F(PurgeTest, APackRefusedWhileAnotherProgramHasTheTableOpenKeepsTheDeletedR
   boxes.queue_answer(true);
   rows_after.clear();
   purge();
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{2, "Drugi"}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{2, "Drugi"}}));
 }
 
 TEST_F(PurgeTest, AClientNumberWithoutAFolderOfItsOwnIsNotPurged) {
@@ -149,7 +149,7 @@ TEST_F(PurgeTest, AClientNumberWithoutAFolderOfItsOwnIsNotPurged) {
   boxes.queue_answer(true);
   purge();
   EXPECT_EQ(tree.read("DATA/TUMBRELA/KL_123/knjiga.txt"), "client 123");
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1234, "Veliki", true}, {123, "Mali"}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1234, "Veliki", true}, {123, "Mali"}}));
   const auto log = activity_lines();
   ASSERT_GE(log.size(), 8u);
   EXPECT_EQ(log[4], stamped("Broj klijenta izvan raspona 0-999: 1234"));
@@ -181,7 +181,7 @@ struct ChangedRecordCase {
   const char* name;
   const char* field;
   const char* value;
-  ClientSpec afterwards;
+  ClientInTable afterwards;
   const char* log_line;
 };
 
@@ -200,7 +200,7 @@ TEST_P(ChangedRecordTest, NothingOfTheClientGoesWhenItsRecordChangedSinceTheList
     window.click("Btn1");
   };
   run_tool();
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{GetParam().afterwards}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{GetParam().afterwards}));
   EXPECT_TRUE(tree.exists("DATA/KORFALIN/KL_002/spis.txt"));
   const auto log = activity_lines();
   ASSERT_GE(log.size(), 7u);
@@ -298,7 +298,7 @@ TEST_F(PurgeTest, ARefusedReopenLetsTheOperatorEndTheTool) {
   };
   EXPECT_THROW(purge(), testing_support::ProcessEnded);
   seams.client_table_open = nullptr;
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{2, "Drugi"}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{2, "Drugi"}}));
 }
 
 }  // namespace

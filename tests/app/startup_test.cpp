@@ -3,13 +3,14 @@
 
 #include <cstdlib>
 
+#include "app/client_table.h"
 #include "runtime/text/codepage.h"
 #include "tests/app/tool_fixture.h"
 #include "tests/support/child.h"
 
 namespace {
 
-using app_testing::ClientSpec;
+using app_testing::ClientInTable;
 using app_testing::FatalReport;
 using app_testing::ToolTest;
 using testing_support::ChildProcess;
@@ -108,6 +109,52 @@ TEST_F(StartupTest, ACorruptTableEndsInTheFatalErrorReport) {
   }
 }
 
+// A client table of the nine fields in which one field has another type than the layout
+// says: the grid's row cannot be built, and the tool ends in the fatal error report the
+// system's own field expression would raise, whichever way the row is read.
+struct OddField {
+  const char* name;
+  const char* type;
+  int length;
+  long long gencode;
+  long long subcode;
+};
+
+void PrintTo(const OddField& odd, std::ostream* out) { *out << odd.name << " of type " << odd.type; }
+
+class OddFieldTest : public ToolTest, public testing::WithParamInterface<OddField> {};
+
+TEST_P(OddFieldTest, EndsInTheFatalErrorReport) {
+  const OddField odd = GetParam();
+  const rt::Value current = delvoka::current_layout();
+  rt::Array layout;
+  for (const rt::Value& row : current.array()) {
+    const bool changed = row.array()[0].text() == odd.name;
+    layout.push_back(changed ? rt::Value(rt::Array{rt::Value(odd.name), rt::Value(odd.type),
+                                                   rt::Value(odd.length), rt::Value(0)})
+                             : row);
+  }
+  tree.make_dirs("DATA");
+  ASSERT_TRUE(db::DBCREATE(tree / "DATA/klijenti.dbf", rt::Value(layout)));
+  db::DBSELECTAREA(9);
+  ASSERT_TRUE(db::DBUSEAREA(false, {}, tree / "DATA/klijenti.dbf", std::string("WRITER"), false));
+  db::DBAPPEND();
+  db::DBCLOSEAREA();
+  try {
+    run_tool();
+    ADD_FAILURE() << "no fatal error report";
+  } catch (const FatalReport& report) {
+    EXPECT_EQ(report.gencode, odd.gencode);
+    EXPECT_EQ(report.subcode, odd.subcode);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneFieldOfAnotherType, OddFieldTest,
+    testing::Values(OddField{"BROJ", "C", 4, 1, 1066}, OddField{"NAZIV", "N", 10, 1, 1066},
+                    OddField{"BRISATI", "C", 1, 1, 1066}, OddField{"NAZIV", "M", 10, 33, 1020}),
+    [](const auto& info) { return std::string(info.param.name) + "As" + info.param.type; });
+
 class UpgradeTest : public ToolTest {};
 
 TEST_F(UpgradeTest, AnEightFieldTableIsBackedUpAndConverted) {
@@ -118,7 +165,7 @@ TEST_F(UpgradeTest, AnEightFieldTableIsBackedUpAndConverted) {
   run_tool();
   EXPECT_EQ(tree.read("DATA/klijenti.bck"), old_table);
   EXPECT_EQ(read_client_table(),
-            (std::vector<ClientSpec>{{1, "Prvi"}, {2, "Drugi", false, true}, {3, "Čačić"}}));
+            (std::vector<ClientInTable>{{1, "Prvi"}, {2, "Drugi", false, true}, {3, "Čačić"}}));
   EXPECT_EQ(tree.read("DATA/klijenti.dbf").size(), 322u + 3 * 209 + 1);
   EXPECT_EQ(tree.read("Kopiraj.log"),
             stamped("Instalirana je nova verzija baze " + tree.path() + "\\data\\klijenti.dbf") + "\t\r\n");

@@ -8,7 +8,7 @@
 
 namespace {
 
-using app_testing::ClientSpec;
+using app_testing::ClientInTable;
 using app_testing::ToolTest;
 using testing_support::ChildProcess;
 
@@ -58,7 +58,7 @@ TEST_F(ToggleTest, ADoubleClickFlipsTheMarkInTheFileAndTheRow) {
   };
   run_tool();
   EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Prvi|1", "0|Drugi|2"}));
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi", true}, {2, "Drugi", false, true}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}, {2, "Drugi", false, true}}));
 }
 
 TEST_F(ToggleTest, ADoubleClickBelowTheRowsChangesNothing) {
@@ -85,7 +85,7 @@ TEST_F(ToggleTest, WaitsForTheRecordLockAndThenToggles) {
   };
   run_tool();
   EXPECT_EQ(rows_after, (std::vector<std::string>{"0|Prvi|1", "1|Drugi|2", "0|Treći|3"}));
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi"}, {2, "Drugi", true}, {3, "Treći"}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {2, "Drugi", true}, {3, "Treći"}}));
   ASSERT_EQ(waiting.waits.size(), 1u);
   EXPECT_EQ(rt::cp1250_to_utf8(waiting.waits[0].text), "Čekam da drugi program otpusti klijenta Drugi.");
   EXPECT_EQ(waiting.waits[0].button, "Odustani");
@@ -129,7 +129,7 @@ TEST_F(PurgeLockTest, AGivenUpDeletionKeepsTheClientAndSaysSo) {
   holder.wait();
   // The holder still had the table open when the run packed, so client 2 is deleted
   // but not yet packed away.
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi", true}, {2, "Drugi", true, true}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}, {2, "Drugi", true, true}}));
   const auto log = activity_lines();
   ASSERT_GE(log.size(), 9u);
   EXPECT_EQ(log[4], stamped(rt::utf8_to_cp1250("Odustao od čekanja na zapis klijenta 1")));

@@ -32,7 +32,7 @@ rt::Value layout(bool nine_fields) {
 
 }  // namespace
 
-void PrintTo(const ClientSpec& client, std::ostream* out) {
+void PrintTo(const ClientInTable& client, std::ostream* out) {
   *out << "{" << client.number << ", \"" << client.name << "\"" << (client.marked ? ", marked" : "")
        << (client.deleted ? ", deleted" : "") << "}";
 }
@@ -65,13 +65,13 @@ void ToolTest::TearDown() {
   DataTreeTestOn<ToolPlatform>::TearDown();
 }
 
-void ToolTest::write_client_table(const std::vector<ClientSpec>& clients, bool nine_fields) {
+void ToolTest::write_client_table(const std::vector<ClientInTable>& clients, bool nine_fields) {
   tree.make_dirs("DATA");
   const std::string table = tree / "DATA/klijenti.dbf";
   ASSERT_TRUE(db::DBCREATE(table, layout(nine_fields)));
   db::DBSELECTAREA(9);
   ASSERT_TRUE(db::DBUSEAREA(false, {}, table, std::string("WRITER"), false));
-  for (const ClientSpec& client : clients) {
+  for (const ClientInTable& client : clients) {
     db::DBAPPEND();
     db::FIELDPUT(1, rt::Value(rt::Number::integer(client.number, 4)));
     db::FIELDPUT(3, rt::Value(rt::utf8_to_cp1250(client.name)));
@@ -82,8 +82,8 @@ void ToolTest::write_client_table(const std::vector<ClientSpec>& clients, bool n
   db::DBSELECTAREA(1);
 }
 
-std::vector<ClientSpec> ToolTest::read_client_table() {
-  std::vector<ClientSpec> clients;
+std::vector<ClientInTable> ToolTest::read_client_table() {
+  std::vector<ClientInTable> clients;
   const long long previous = db::current_area();
   db::DBSELECTAREA(9);
   if (!db::DBUSEAREA(false, {}, tree / "DATA/klijenti.dbf", std::string("READER"), true, true)) {
@@ -92,8 +92,8 @@ std::vector<ClientSpec> ToolTest::read_client_table() {
   }
   const bool nine = db::FCOUNT() == 9;
   for (db::DBGOTOP(); !db::EOF_(); db::DBSKIP(1)) {
-    ClientSpec client{db::FIELDGET(1).number().as_int(),
-                      rt::cp1250_to_utf8(rt::ALLTRIM(db::FIELDGET(3).text()))};
+    ClientInTable client{db::FIELDGET(1).number().as_int(),
+                         rt::cp1250_to_utf8(rt::ALLTRIM(db::FIELDGET(3).text()))};
     client.marked = nine && db::FIELDGET(9).logical();
     client.deleted = db::DELETED();
     clients.push_back(client);

@@ -17,14 +17,14 @@ namespace app_testing {
 
 // A client record as a test writes and reads it; the name in UTF-8 (stored as
 // Windows-1250, blanks around it allowed when writing).
-struct ClientSpec {
+struct ClientInTable {
   long long number;
   std::string name;
   bool marked = false;
   bool deleted = false;
-  bool operator==(const ClientSpec&) const = default;
+  bool operator==(const ClientInTable&) const = default;
 };
-void PrintTo(const ClientSpec& client, std::ostream* out);
+void PrintTo(const ClientInTable& client, std::ostream* out);
 
 // The fatal error report, as a test sees it.
 struct FatalReport {
@@ -53,9 +53,9 @@ class ToolTest : public DataTreeTestOn<ToolPlatform> {
   void TearDown() override;
 
   // Writes DATA/klijenti.dbf in the nine-field layout (or the old eight-field one).
-  void write_client_table(const std::vector<ClientSpec>& clients, bool nine_fields = true);
+  void write_client_table(const std::vector<ClientInTable>& clients, bool nine_fields = true);
   // Reads the client table back: number, trimmed name, mark, deleted flag.
-  std::vector<ClientSpec> read_client_table();
+  std::vector<ClientInTable> read_client_table();
   // Another program holding the lock of one client record until it is told to let go
   // (send it a line); it answers "locked" once it holds the lock.
   testing_support::ChildProcess hold_record_lock(long long record);

@@ -23,7 +23,7 @@
 
 namespace {
 
-using app_testing::ClientSpec;
+using app_testing::ClientInTable;
 using testing_support::ChildProcess;
 
 // The operator's hands: steps tried every 50 ms inside whatever event loop runs; each
@@ -111,7 +111,7 @@ TEST_F(WindowToolTest, ADoubleClickOnARowTogglesTheMarkInTheFile) {
   });
   operator_steps.add(close_window);
   run_in_window();
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi"}, {2, "Drugi", true}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {2, "Drugi", true}}));
 }
 
 TEST_F(WindowToolTest, ClicksWhileThePurgeWaitsForALockNeverReachTheWindow) {
@@ -146,7 +146,7 @@ TEST_F(WindowToolTest, ClicksWhileThePurgeWaitsForALockNeverReachTheWindow) {
   });
   operator_steps.add(close_window);
   run_in_window();
-  EXPECT_EQ(read_client_table(), (std::vector<ClientSpec>{{1, "Prvi"}, {3, "Treći"}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {3, "Treći"}}));
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ using namespace db;
 constexpr std::size_t header = 322;
 constexpr std::size_t record = 209;
 
-rt::Value structure_of(const std::vector<FieldSpec>& fields) {
+rt::Value structure_of(const std::vector<FieldDef>& fields) {
   rt::Array rows;
-  for (const FieldSpec& field : fields)
+  for (const FieldDef& field : fields)
     rows.push_back(rt::Array{field.name, std::string(1, field.type), rt::Number::integer(field.length),
                              rt::Number::integer(field.decimals)});
   return rows;
@@ -38,7 +38,7 @@ class AppendTest : public EngineTest {
     write_table("data/klijenti.dbf", table);
   }
   // The rebuild table, created and opened exclusively in area 1.
-  std::string open_rebuild(const std::vector<FieldSpec>& fields = client_fields()) {
+  std::string open_rebuild(const std::vector<FieldDef>& fields = client_fields()) {
     const std::string path = tree / "data/klijenti1.dbf";
     EXPECT_TRUE(DBCREATE(path, structure_of(fields)));
     use(path, false);

@@ -16,9 +16,9 @@ rt::Value row(const std::string& name, const std::string& type, double length, d
   return rt::Array{name, type, rt::Number::real(length, 5, 0), rt::Number::real(decimals, 5, 0)};
 }
 
-rt::Value structure_of(const std::vector<FieldSpec>& fields) {
+rt::Value structure_of(const std::vector<FieldDef>& fields) {
   rt::Array rows;
-  for (const FieldSpec& field : fields)
+  for (const FieldDef& field : fields)
     rows.push_back(row(field.name, std::string(1, field.type), field.length, field.decimals));
   return rows;
 }

@@ -65,7 +65,7 @@ std::vector<std::string> ErrorRecorder::codes() const {
   return result;
 }
 
-DbfBytes::DbfBytes(std::vector<FieldSpec> fields, unsigned char version)
+DbfBytes::DbfBytes(std::vector<FieldDef> fields, unsigned char version)
     : fields_(std::move(fields)), version_(version) {}
 
 DbfBytes& DbfBytes::padding(int bytes) {
@@ -108,7 +108,7 @@ int DbfBytes::header_length() const { return 32 + 32 * static_cast<int>(fields_.
 
 int DbfBytes::record_length() const {
   int length = 1;
-  for (const FieldSpec& field : fields_) length += field.length;
+  for (const FieldDef& field : fields_) length += field.length;
   return length;
 }
 
@@ -122,7 +122,7 @@ std::string DbfBytes::bytes() const {
   put_le(out, 8, static_cast<std::uint64_t>(header_length()), 2);
   put_le(out, 10, static_cast<std::uint64_t>(record_length()), 2);
   out[28] = static_cast<char>(flags_);
-  for (const FieldSpec& field : fields_) {
+  for (const FieldDef& field : fields_) {
     std::string descriptor(32, '\0');
     descriptor.replace(0, field.name.size() < 11 ? field.name.size() : 11, field.name.substr(0, 11));
     descriptor[11] = field.type;
@@ -137,14 +137,14 @@ std::string DbfBytes::bytes() const {
   return out + tail_;
 }
 
-std::vector<FieldSpec> client_fields() {
+std::vector<FieldDef> client_fields() {
   return {{"BROJ", 'N', 4, 0},     {"DATUM", 'D', 8, 0},  {"NAZIV", 'C', 35, 0},
           {"ADRESA", 'C', 35, 0},  {"ZIRO", 'C', 35, 0},  {"NAZIV1", 'C', 35, 0},
           {"TELEFON", 'C', 35, 0}, {"GRUPA", 'C', 20, 0}, {"BRISATI", 'L', 1, 0}};
 }
 
-std::vector<FieldSpec> old_client_fields() {
-  std::vector<FieldSpec> fields = client_fields();
+std::vector<FieldDef> old_client_fields() {
+  std::vector<FieldDef> fields = client_fields();
   fields.pop_back();
   return fields;
 }

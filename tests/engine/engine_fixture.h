@@ -65,7 +65,7 @@ class SystemHandler {
   rt::FatalReport previous_report_;
 };
 
-struct FieldSpec {
+struct FieldDef {
   std::string name;
   char type = 'C';
   int length = 0;
@@ -75,7 +75,7 @@ struct FieldSpec {
 // A table file written byte by byte as other programs write them.
 class DbfBytes {
  public:
-  explicit DbfBytes(std::vector<FieldSpec> fields, unsigned char version = 0x03);
+  explicit DbfBytes(std::vector<FieldDef> fields, unsigned char version = 0x03);
   DbfBytes& padding(int bytes);             // bytes after the terminator (default 1)
   DbfBytes& stored_count(std::uint32_t n);  // the header's count, whatever the records
   DbfBytes& flags_byte(unsigned char flags);
@@ -88,7 +88,7 @@ class DbfBytes {
   int record_length() const;
 
  private:
-  std::vector<FieldSpec> fields_;
+  std::vector<FieldDef> fields_;
   unsigned char version_;
   int padding_ = 1;
   long long stored_count_ = -1;
@@ -99,8 +99,8 @@ class DbfBytes {
 };
 
 // The client table's nine fields and the eight of the older layout without BRISATI.
-std::vector<FieldSpec> client_fields();
-std::vector<FieldSpec> old_client_fields();
+std::vector<FieldDef> client_fields();
+std::vector<FieldDef> old_client_fields();
 // A client record's field texts: number, date (YYYYMMDD), name, and the mark.
 std::vector<std::string> client_texts(int number, const std::string& name, bool marked = false,
                                       const std::string& date = "20150301");

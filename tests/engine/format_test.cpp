@@ -289,7 +289,7 @@ TEST_F(FormatTest, FieldChangesInSharedModeLeaveTheHeaderAlone) {
 }
 
 TEST_F(FormatTest, RefusedDescriptorsEndTheOpenWithCorruption) {
-  const std::vector<std::vector<FieldSpec>> layouts = {
+  const std::vector<std::vector<FieldDef>> layouts = {
       {{"", 'C', 10, 0}},
       {{"  ", 'C', 10, 0}},
       {{"NAME", 'K', 10, 0}},
@@ -337,9 +337,9 @@ TEST_F(FormatTest, DescriptorsWithoutTerminatorEndAtTheHeaderLength) {
 }
 
 TEST_F(FormatTest, OtherFieldTypesRoundTrip) {
-  const std::vector<FieldSpec> layout = {{"I", 'I', 4, 0},  {"J", 'I', 2, 2}, {"B", 'B', 8, 3},
-                                         {"Y", 'Y', 8, 4},  {"T", 'T', 4, 0}, {"S", '@', 8, 0},
-                                         {"U", 0x1A, 6, 0}, {"M", 'M', 10, 0}};
+  const std::vector<FieldDef> layout = {{"I", 'I', 4, 0},  {"J", 'I', 2, 2}, {"B", 'B', 8, 3},
+                                        {"Y", 'Y', 8, 4},  {"T", 'T', 4, 0}, {"S", '@', 8, 0},
+                                        {"U", 0x1A, 6, 0}, {"M", 'M', 10, 0}};
   use(write_table("o.dbf", DbfBytes(layout).raw("")), false);
   engine::WorkAreas::of_thread().current_area()->table->append(true);
   const std::vector<rt::Value> values = {

@@ -68,7 +68,7 @@ std::vector<std::string> sorted(std::vector<std::string> lines) {
 
 rt::Value client_structure() {
   rt::Array rows;
-  for (const FieldSpec& field : client_fields())
+  for (const FieldDef& field : client_fields())
     rows.push_back(rt::Array{field.name, std::string(1, field.type), rt::Number::integer(field.length),
                              rt::Number::integer(field.decimals)});
   return rows;

@@ -51,7 +51,7 @@ CHILD_ROUTINE(hold_table_open) {
 
 namespace {
 
-using app_testing::ClientSpec;
+using app_testing::ClientInTable;
 using testing_support::ChildProcess;
 namespace fs = std::filesystem;
 
@@ -119,13 +119,13 @@ class CrashHarnessTest : public app_testing::ToolTest {
     make_module_folders();
     marked.clear();
     untouchable.clear();
-    std::vector<ClientSpec> specs;
+    std::vector<ClientInTable> table;
     for (long long n = 1; n <= clients; ++n) {
       const bool mark = n <= 300 && (n % 7 == 3 || n == blocked_client);
       if (mark) marked.insert(n);
-      specs.push_back({n, "Klijent " + std::to_string(n), mark});
+      table.push_back({n, "Klijent " + std::to_string(n), mark});
     }
-    write_client_table(specs);
+    write_client_table(table);
     for (long long n : marked) fill_client_folders(n);
     for (long long n : kept_clients) fill_client_folders(n, true);
     keep("DATA/FIZO/postavke.ini", "[postavke]");
