@@ -149,6 +149,14 @@ std::string CFILEPATH(std::string_view p) {
   return std::string(p.substr(0, cut));
 }
 
-std::string number_text(const Number& n) { return ALLTRIM(STR(n)); }
+// A whole number that fits its width is its digits: the padding STR would add is what
+// ALLTRIM takes off. The grid builds one of these per client.
+std::string number_text(const Number& n) {
+  if (n.is_integer()) {
+    std::string digits = std::to_string(n.as_int());
+    if (static_cast<int>(digits.size()) <= n.width()) return digits;
+  }
+  return ALLTRIM(STR(n));
+}
 
 }  // namespace rt

@@ -39,12 +39,13 @@ TEST_P(FolderNumberTest, ThreeCharacterClientFolderNumber) {
   EXPECT_EQ(rt::PADL(rt::ALLTRIM(rt::STR(broj)), 3, "0"), GetParam().folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, FolderNumberTest,
-                         ::testing::Values(FolderNumberCase{0, "0", "000"}, FolderNumberCase{7, "7", "007"},
-                                           FolderNumberCase{42, "42", "042"},
-                                           FolderNumberCase{999, "999", "999"},
-                                           FolderNumberCase{1234, "1234", "123"},
-                                           FolderNumberCase{-5, "-5", "0-5"}));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, FolderNumberTest,
+    ::testing::Values(FolderNumberCase{0, "0", "000"}, FolderNumberCase{7, "7", "007"},
+                      FolderNumberCase{42, "42", "042"}, FolderNumberCase{999, "999", "999"},
+                      FolderNumberCase{1234, "1234", "123"}, FolderNumberCase{-5, "-5", "0-5"},
+                      FolderNumberCase{-123, "-123", "-12"}, FolderNumberCase{12345, "****", "***"},
+                      FolderNumberCase{-1234, "****", "***"}));
 
 TEST_F(RoutinesTest, StrUsesTheNumbersOwnWidth) {
   EXPECT_EQ(rt::STR(Number::integer(12, 4)), "  12");
