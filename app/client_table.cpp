@@ -16,6 +16,11 @@ void kind_mismatch(const char* field) {
 
 rt::Value field(const char* name) { return db::alias_field(client_alias, name); }
 
+rt::Array row_of(bool marked, const std::string& name, const rt::Number& number) {
+  return rt::Array{rt::Value(marked ? 1 : 0), rt::Value(rt::ALLTRIM(name)),
+                   rt::Value(rt::number_text(number))};
+}
+
 }  // namespace
 
 std::string program_folder() { return rt::CFILEPATH(rt::ZQ_PROGNAME()); }
@@ -48,8 +53,7 @@ rt::Array client_row() {
   const bool marked = client_marked();
   rt::Value name = field("NAZIV");
   if (!name.is_text() && !name.is_nil()) kind_mismatch("NAZIV");
-  return rt::Array{rt::Value(marked ? 1 : 0), rt::Value(name.is_text() ? rt::ALLTRIM(name.text()) : ""),
-                   rt::Value(rt::number_text(client_number()))};
+  return row_of(marked, name.is_text() ? name.text() : std::string(), client_number());
 }
 
 ClientRowReader::ClientRowReader() {
@@ -65,8 +69,7 @@ rt::Array ClientRowReader::row() const {
   const rt::Value name = db::FIELDGET(name_);
   const rt::Value number = db::FIELDGET(number_);
   if (!mark.is_logical() || !name.is_text() || !number.is_number()) return client_row();
-  return rt::Array{rt::Value(mark.logical() ? 1 : 0), rt::Value(rt::ALLTRIM(name.text())),
-                   rt::Value(rt::number_text(number.number()))};
+  return row_of(mark.logical(), name.text(), number.number());
 }
 
 bool open_client_table(bool shared) {

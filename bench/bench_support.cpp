@@ -1,5 +1,8 @@
 #include "bench/bench_support.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -8,24 +11,6 @@
 #include <vector>
 
 namespace bench {
-
-ScratchDir::ScratchDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/delvoka-bench-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(2);
-  }
-  path_ = buffer.data();
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 namespace {
 
@@ -99,6 +84,22 @@ void report(const std::string& what, const Timing& timing, const std::string& ba
   std::printf("%-40s %9.4f s   %-36s %9.4f s   ratio %.2f\n", what.c_str(), timing.measured, baseline.c_str(),
               timing.baseline, timing.measured / timing.baseline);
   std::fflush(stdout);
+}
+
+void run_or_exit(std::vector<std::string> arguments, const std::string& what) {
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", what.c_str());
+    std::exit(1);
+  }
 }
 
 }  // namespace bench

@@ -1,13 +1,16 @@
-// Pieces shared by the benchmark programs: a scratch folder, client tables written
-// byte by byte, and a timer that keeps the best of several runs.
+// Pieces shared by the benchmark programs: client tables written byte by byte, the
+// program placed in a data tree, and a timer that keeps the best of several runs.
+// Their scratch folders are the tests' TempDir.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/os/os.h"
+#include "tests/support/temp_dir.h"
 
 namespace bench {
 
@@ -21,19 +24,6 @@ class ProgramAt final : public os::PlatformWrapper {
 
  private:
   std::string program_;
-};
-
-// A folder under $TMPDIR (or /tmp), removed with its contents at the end.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
 };
 
 inline constexpr std::uint32_t client_header_length = 322;
@@ -53,6 +43,10 @@ struct Timing {
 // before every call and is not timed.
 Timing compare(int runs, const std::function<void()>& work, const std::function<void()>& baseline,
                const std::function<void()>& prepare = nullptr);
+
+// Runs a program (looked up in PATH when the name has no "/") and waits for it; when it
+// cannot start or ends with a status other than 0, the benchmark ends with `what`.
+void run_or_exit(std::vector<std::string> arguments, const std::string& what);
 
 void report(const std::string& what, const Timing& timing, const std::string& baseline);
 

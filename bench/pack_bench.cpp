@@ -65,9 +65,9 @@ void engine_pack(const std::string& path) {
 }
 
 void measure(std::uint32_t records) {
-  bench::ScratchDir scratch;
-  const std::string master = scratch.file("master.dbf");
-  const std::string work = scratch.file("klijenti.dbf");
+  testing_support::TempDir scratch;
+  const std::string master = scratch / "master.dbf";
+  const std::string work = scratch / "klijenti.dbf";
   std::mt19937 random(records);
   std::bernoulli_distribution deleted(0.3);
   bench::write_client_table(master, records, [&](std::uint32_t) { return deleted(random); });
@@ -78,7 +78,7 @@ void measure(std::uint32_t records) {
       runs, [&] { engine_pack(work); }, [&] { minimal_pack(work); }, fresh_copy);
   bench::report("__DBPACK, " + size, minimal, "minimal in-place loop");
   const bench::Timing copy = bench::compare(
-      runs, [&] { engine_pack(work); }, [&] { copy_file(master, scratch.file("copy.dbf")); }, fresh_copy);
+      runs, [&] { engine_pack(work); }, [&] { copy_file(master, scratch / "copy.dbf"); }, fresh_copy);
   bench::report("__DBPACK, " + size, copy, "copying the file");
 }
 

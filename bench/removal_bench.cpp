@@ -4,7 +4,6 @@
 // of an identical tree, in the same run. Each client folder holds nested folders and,
 // over the thirteen modules, a few thousand files. Usage: removal_bench [files per module]
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -63,28 +62,15 @@ void remove_with_rm(const std::string& root) {
   std::vector<std::string> arguments{"rm", "-rf"};
   for (const char* module : delvoka::module_folders)
     arguments.push_back(root + "/DATA/" + module + "/KL_042");
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    execvp("rm", argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "rm -rf failed\n");
-    std::exit(1);
-  }
+  bench::run_or_exit(std::move(arguments), "rm -rf");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int files_per_module = argc > 1 ? std::atoi(argv[1]) : 250;
-  bench::ScratchDir scratch;
-  const std::string ours = scratch.file("ours"), theirs = scratch.file("theirs");
+  testing_support::TempDir scratch;
+  const std::string ours = scratch / "ours", theirs = scratch / "theirs";
   mkdir(ours.c_str(), 0777);
   mkdir(theirs.c_str(), 0777);
   bench::ProgramAt program(ours + "/delvoka");

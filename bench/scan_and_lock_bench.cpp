@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
   const std::uint32_t records =
       argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1000000;
   const int cycles = argc > 2 ? std::atoi(argv[2]) : 200000;
-  bench::ScratchDir scratch;
-  const std::string path = scratch.file("klijenti.dbf");
+  testing_support::TempDir scratch;
+  const std::string path = scratch / "klijenti.dbf";
   bench::write_client_table(path, records);
   raw_scan(path, records);  // warm the page cache
   const bench::Timing scan = bench::compare(

@@ -9,7 +9,6 @@
 //
 //   build/bench/startup_bench [clients]
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QtCore/QTimer>
@@ -84,18 +83,7 @@ double median(std::vector<double> times) {
 // Seconds of a fresh process's start-up, from its start to its end.
 double process_start_up(const std::string& self, long long clients) {
   const auto began = Clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    const std::string count = std::to_string(clients);
-    execl(self.c_str(), self.c_str(), "--one-start-up", count.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "a start-up failed\n");
-    std::exit(1);
-  }
+  bench::run_or_exit({self, "--one-start-up", std::to_string(clients)}, "a start-up");
   return std::chrono::duration<double>(Clock::now() - began).count();
 }
 
@@ -109,8 +97,8 @@ int main(int argc, char** argv) {
       argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 9999;
   const std::string self = os::native_platform().executable_path();
 
-  bench::ScratchDir scratch;
-  const std::string tree = scratch.file("tree");
+  testing_support::TempDir scratch;
+  const std::string tree = scratch / "tree";
   mkdir(tree.c_str(), 0777);
   mkdir((tree + "/DATA").c_str(), 0777);
   if (chdir(tree.c_str()) != 0) return 2;

@@ -19,6 +19,13 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
+// An alias may carry trailing blanks (a name read from a fixed-width field).
+std::string_view without_trailing_blanks(std::string_view alias) {
+  std::size_t end = alias.size();
+  while (end > 0 && alias[end - 1] == ' ') --end;
+  return alias.substr(0, end);
+}
+
 std::size_t name_part_start(std::string_view file) {
   std::size_t start = file.size();
   while (start > 0 && !is_separator(file[start - 1])) --start;
@@ -80,9 +87,7 @@ int WorkAreas::first_free() const {
 
 // Compared in place: field reads through an alias look areas up once per value.
 WorkArea* WorkAreas::by_alias(std::string_view alias) const {
-  std::size_t end = alias.size();
-  while (end > 0 && alias[end - 1] == ' ') --end;
-  const std::string_view wanted = alias.substr(0, end);
+  const std::string_view wanted = without_trailing_blanks(alias);
   if (wanted.empty()) return nullptr;
   for (const auto& [number, area] : areas_)
     if (rt::equal_ignoring_case(area->alias, wanted)) return area.get();
@@ -111,18 +116,13 @@ std::vector<int> WorkAreas::open_numbers() const {
 }
 
 bool valid_alias(std::string_view alias) {
-  std::size_t end = alias.size();
-  while (end > 0 && alias[end - 1] == ' ') --end;
+  const std::size_t end = without_trailing_blanks(alias).size();
   if (end == 0 || end > 63 || !(is_letter(alias[0]) || alias[0] == '_')) return false;
   return std::all_of(alias.begin(), alias.begin() + static_cast<std::ptrdiff_t>(end),
                      [](char c) { return is_letter(c) || is_digit(c) || c == '_'; });
 }
 
-std::string normal_alias(std::string_view alias) {
-  std::size_t end = alias.size();
-  while (end > 0 && alias[end - 1] == ' ') --end;
-  return rt::ascii_upper(alias.substr(0, end));
-}
+std::string normal_alias(std::string_view alias) { return rt::ascii_upper(without_trailing_blanks(alias)); }
 
 int reserved_letter_area(std::string_view alias) {
   const std::string name = normal_alias(alias);
