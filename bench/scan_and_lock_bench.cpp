@@ -1,7 +1,11 @@
 // Reading every field of every record of a client table through the database
-// functions, against a loop of one positioned read per record that decodes nothing;
-// and an RLOCK + DBUNLOCK cycle against two raw lock calls of the operating-system
+// functions, against loops that read each record once and decode nothing: one pread
+// system call per record, and the layer's read (served from a mapping of the file).
+// And an RLOCK + DBUNLOCK cycle against two raw lock calls of the operating-system
 // layer. Usage: scan_and_lock_bench [records] [lock cycles]
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -24,16 +28,34 @@ os::File open_shared(const std::string& path) {
 
 volatile std::uint64_t sink;
 
-void raw_scan(const std::string& path, std::uint32_t records) {
-  os::File file = open_shared(path);
+// Reads every record once with `read(offset, buffer, n)`, which gives the count read.
+template <class Read>
+void scan_records(std::uint32_t records, Read read) {
   std::vector<char> buffer(bench::client_record_length);
   std::uint64_t sum = 0;
   for (std::uint64_t n = 0; n < records; ++n) {
-    auto got = file->read_at(bench::client_header_length + n * bench::client_record_length, buffer.data(),
-                             buffer.size());
-    sum += got.value() + static_cast<unsigned char>(buffer[1]);
+    const std::uint64_t offset = bench::client_header_length + n * bench::client_record_length;
+    sum += read(offset, buffer.data(), buffer.size()) + static_cast<unsigned char>(buffer[1]);
   }
   sink = sum;
+}
+
+// One pread system call per record, outside the layer: the cost of reading each record
+// from the file on its own.
+void pread_scan(const std::string& path, std::uint32_t records) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  scan_records(records, [fd](std::uint64_t offset, char* buffer, std::size_t n) {
+    return static_cast<std::uint64_t>(pread(fd, buffer, n, static_cast<off_t>(offset)));
+  });
+  close(fd);
+}
+
+// The layer's read of each record, which the engine's scan makes too.
+void layer_scan(const std::string& path, std::uint32_t records) {
+  os::File file = open_shared(path);
+  scan_records(records, [&file](std::uint64_t offset, char* buffer, std::size_t n) {
+    return static_cast<std::uint64_t>(file->read_at(offset, buffer, n).value());
+  });
 }
 
 void engine_scan(const std::string& path) {
@@ -75,11 +97,14 @@ int main(int argc, char** argv) {
   testing_support::TempDir scratch;
   const std::string path = scratch / "klijenti.dbf";
   bench::write_client_table(path, records);
-  raw_scan(path, records);  // warm the page cache
+  pread_scan(path, records);  // warm the page cache
+  const std::string what = "scan " + std::to_string(records) + " records, 9 fields";
   const bench::Timing scan = bench::compare(
-      5, [&] { engine_scan(path); }, [&] { raw_scan(path, records); });
-  bench::report("scan " + std::to_string(records) + " records, 9 fields", scan,
-                "one pread per record, no decoding");
+      5, [&] { engine_scan(path); }, [&] { pread_scan(path, records); });
+  bench::report(what, scan, "one pread per record, no decoding");
+  const bench::Timing layer = bench::compare(
+      5, [&] { engine_scan(path); }, [&] { layer_scan(path, records); });
+  bench::report(what, layer, "the layer's read per record");
   const bench::Timing locks = bench::compare(
       5, [&] { engine_lock_cycles(path, cycles); }, [&] { raw_lock_cycles(path, cycles); });
   bench::report("RLOCK + DBUNLOCK x " + std::to_string(cycles), locks, "lock + unlock of the byte");

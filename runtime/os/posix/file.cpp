@@ -47,10 +47,14 @@ WinCode lock_failure(int error) {
 }  // namespace
 
 PosixFile::~PosixFile() {
+  view_.release();
   if (fd_ >= 0) close(fd_);
 }
 
 Result<std::size_t> PosixFile::read_at(std::uint64_t offset, void* buffer, std::size_t n) {
+  // Large reads (copies) gain nothing from the view.
+  constexpr std::size_t largest_viewed_read = 64 * 1024;
+  if (n <= largest_viewed_read && view_.copy(fd_, offset, buffer, n)) return n;
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < n) {
@@ -88,7 +92,9 @@ Result<std::uint64_t> PosixFile::size() {
 }
 
 WinCode PosixFile::truncate(std::uint64_t new_size) {
-  return ftruncate(fd_, static_cast<off_t>(new_size)) == 0 ? code::ok : from_errno(errno);
+  if (ftruncate(fd_, static_cast<off_t>(new_size)) != 0) return from_errno(errno);
+  view_.truncated(new_size);
+  return code::ok;
 }
 
 WinCode PosixFile::flush() { return fsync(fd_) == 0 ? code::ok : from_errno(errno); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/os/posix/posix_internal.h"
+#include "runtime/os/posix/read_view.h"
 
 namespace os::posix {
 
@@ -26,6 +27,7 @@ class PosixFile final : public FileHandle {
 
  private:
   int fd_;
+  ReadView view_;  // serves the small reads of records and headers
   bool readable_only_;
   bool shared_;
 };
