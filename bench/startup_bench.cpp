@@ -2,8 +2,8 @@
 // the same start-up with an empty table, in the real Qt window (offscreen unless a
 // platform is set). Two measures:
 //  - the tool's start-up as the operator waits for it: a fresh process of this program
-//    starts the window layer and MAIN, and ends as soon as its event loop runs with the
-//    grid filled and the window shown; timed from the start of the process to its end;
+//    starts the window layer and MAIN, and ends as soon as the window is shown and its
+//    grid drawn with every row; timed from the start of the process to its end;
 //  - MAIN alone, in one process that has the window layer up already: the table's checks
 //    and shared open, the window's definition and POPUNI filling the grid.
 //
@@ -11,7 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QWidget>
 #include <algorithm>
 #include <chrono>
@@ -33,20 +36,44 @@
 
 namespace {
 
-constexpr int runs = 9;
+constexpr int runs = 21;
 
 using Clock = std::chrono::steady_clock;
 
-// Runs MAIN until its event loop runs with `clients` rows in a shown window; the
+// Sees, application-wide so that none goes unseen before the window exists, whether
+// the grid has been painted while it held the wanted number of rows: the operator
+// waits for the drawn window, and an empty window is drawn too.
+class GridPaintWatch final : public QObject {
+ public:
+  explicit GridPaintWatch(long long rows) : rows_(rows) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  bool painted() const { return painted_; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || painted_) return false;
+    const auto* view = qobject_cast<const QAbstractItemView*>(watched->parent());
+    painted_ = view != nullptr && view->viewport() == watched && view->model() != nullptr &&
+               view->model()->rowCount() == rows_;
+    return false;
+  }
+
+ private:
+  long long rows_;
+  bool painted_ = false;
+};
+
+// Runs MAIN until its window is shown and drawn with `clients` rows in its grid; the
 // seconds from MAIN to then.
 double main_to_filled_grid(long long clients) {
   ui::qt::install();
   const auto began = Clock::now();
   double seconds = -1;
+  GridPaintWatch watch(clients);
   QTimer filled;
   QObject::connect(&filled, &QTimer::timeout, [&] {
     QWidget* window = ui::qt::window_widget("Win1");
-    if (window == nullptr || !window->isVisible() ||
+    if (window == nullptr || !window->isVisible() || !watch.painted() ||
         ui::GETPROPERTY("Win1", "klijenti", "itemcount").number().as_int() != clients)
       return;
     seconds = std::chrono::duration<double>(Clock::now() - began).count();
@@ -57,7 +84,7 @@ double main_to_filled_grid(long long clients) {
   delvoka::MAIN();
   db::DBCLOSEALL();  // the tool leaves its table open to the end of the process
   if (seconds < 0) {
-    std::fprintf(stderr, "the tool ended before its grid held %lld rows\n", clients);
+    std::fprintf(stderr, "the tool ended before its grid was drawn with %lld rows\n", clients);
     std::exit(1);
   }
   return seconds;
@@ -80,11 +107,55 @@ double median(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
-// Seconds of a fresh process's start-up, from its start to its end.
-double process_start_up(const std::string& self, long long clients) {
+// A data tree whose client table holds `clients` records.
+struct Tree {
+  std::string path;
+  long long clients;
+};
+
+Tree make_tree(const std::string& path, std::uint32_t clients) {
+  mkdir(path.c_str(), 0777);
+  mkdir((path + "/DATA").c_str(), 0777);
+  bench::write_client_table(path + "/DATA/klijenti.dbf", clients);
+  return {path, clients};
+}
+
+void enter(const Tree& tree) {
+  if (chdir(tree.path.c_str()) != 0) {
+    std::fprintf(stderr, "cannot enter %s\n", tree.path.c_str());
+    std::exit(2);
+  }
+}
+
+// Seconds of a fresh process's start-up in the tree, from its start to its end.
+double process_start_up(const std::string& self, const Tree& tree) {
+  enter(tree);
   const auto began = Clock::now();
-  bench::run_or_exit({self, "--one-start-up", std::to_string(clients)}, "a start-up");
+  bench::run_or_exit({self, "--one-start-up", std::to_string(tree.clients)}, "a start-up");
   return std::chrono::duration<double>(Clock::now() - began).count();
+}
+
+// MAIN in this process, as the program beside the tree.
+double main_in(const Tree& tree) {
+  enter(tree);
+  bench::ProgramAt program(tree.path + "/delvoka");
+  os::ScopedPlatform installed(program);
+  return main_to_filled_grid(tree.clients);
+}
+
+// Median seconds of `runs` starts in each tree, taken in turns so that both meet the
+// same machine conditions.
+bench::Timing alternating(const std::function<double(const Tree&)>& start, const Tree& measured,
+                          const Tree& baseline) {
+  std::vector<double> measured_times, baseline_times;
+  for (int run = 0; run < runs; ++run) {
+    baseline_times.push_back(start(baseline));
+    measured_times.push_back(start(measured));
+  }
+  bench::Timing timing;
+  timing.measured = median(measured_times);
+  timing.baseline = median(baseline_times);
+  return timing;
 }
 
 }  // namespace
@@ -98,31 +169,18 @@ int main(int argc, char** argv) {
   const std::string self = os::native_platform().executable_path();
 
   testing_support::TempDir scratch;
-  const std::string tree = scratch / "tree";
-  mkdir(tree.c_str(), 0777);
-  mkdir((tree + "/DATA").c_str(), 0777);
-  if (chdir(tree.c_str()) != 0) return 2;
-
-  const auto measure = [&](std::uint32_t count, const std::function<double()>& once) {
-    bench::write_client_table(tree + "/DATA/klijenti.dbf", count);
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) times.push_back(once());
-    return median(times);
-  };
+  const Tree empty = make_tree(scratch / "empty", 0);
+  const Tree full = make_tree(scratch / "full", clients);
   const std::string what = "start-up to a filled grid, " + std::to_string(clients) + " clients";
-  bench::Timing process;
-  process.baseline = measure(0, [&] { return process_start_up(self, 0); });
-  process.measured = measure(clients, [&] { return process_start_up(self, clients); });
-  bench::report(what + " (process)", process, "the same with an empty table");
+  bench::report(what + " (process)",
+                alternating([&](const Tree& tree) { return process_start_up(self, tree); }, full, empty),
+                "the same with an empty table");
 
-  bench::ProgramAt program(tree + "/delvoka");
+  bench::ProgramAt program(full.path + "/delvoka");
   os::ScopedPlatform installed(program);
   rt::ERRORSYS();
   ui::qt::install();
   ui::start_up();
-  bench::Timing in_process;
-  in_process.baseline = measure(0, [] { return main_to_filled_grid(0); });
-  in_process.measured = measure(clients, [&] { return main_to_filled_grid(clients); });
-  bench::report(what + " (MAIN only)", in_process, "the same with an empty table");
+  bench::report(what + " (MAIN only)", alternating(main_in, full, empty), "the same with an empty table");
   return 0;
 }
