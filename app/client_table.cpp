@@ -17,8 +17,14 @@ void kind_mismatch(const char* field) {
 rt::Value field(const char* name) { return db::alias_field(client_alias, name); }
 
 rt::Array row_of(bool marked, const std::string& name, const rt::Number& number) {
-  return rt::Array{rt::Value(marked ? 1 : 0), rt::Value(rt::ALLTRIM(name)),
-                   rt::Value(rt::number_text(number))};
+  // Built element by element: a braced list would copy every value once more, and the
+  // grid fill builds thousands of rows.
+  rt::Array row;
+  row.reserve(3);
+  row.emplace_back(marked ? 1 : 0);
+  row.emplace_back(rt::ALLTRIM(name));
+  row.emplace_back(rt::number_text(number));
+  return row;
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ std::string ascii_lower(std::string_view text) {
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Names are mostly written as they were defined; one compare of the bytes settles it.
+  if (a == b) return true;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
   }
