@@ -104,8 +104,9 @@ bool SETCENTURY() { return state().century; }
 void set_century(bool on) { state().century = on; }
 
 bool setting_on(int setting) {
-  Value value = SET(setting);
-  return value.is_logical() && value.logical();
+  // Read in place: the engine asks at every skip.
+  auto found = state().values.find(setting);
+  return found != state().values.end() && found->second.is_logical() && found->second.logical();
 }
 
 std::string setting_text(int setting) {
