@@ -71,7 +71,6 @@ class Table {
   std::uint64_t recno() const { return recno_; }
   bool bof() const { return bof_; }
   bool eof() const { return eof_; }
-  // The count as known now (no file access).
   // RECCOUNT: in shared mode recomputed from the file size first.
   std::uint64_t record_count();
   // Moves; false when the write back before the move failed (the cursor stays).

@@ -85,6 +85,20 @@ TEST_F(FileReadTest, ReadsSeeWhatAnotherProcessWroteOrAppendedSinceTheLastRead) 
   EXPECT_EQ(read_text(*file, 1004, 4), std::string(4, '\0'));
 }
 
+TEST_F(FileReadTest, AfterAFarAppendAReadNearTheOldEndLeavesTheFarEndReadable) {
+  tree.write("t.dbf", std::string(1000, '.'));
+  os::File file = open_shared(path);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(read_text(*file, 0, 5), ".....");
+  run_child("write_text_at", {"2000000", "MIDDLE"});
+  run_child("write_text_at", {"3000000", "FAR"});
+  // First a read just past the old end, then reads far beyond any room set aside at
+  // the first read.
+  EXPECT_EQ(read_text(*file, 998, 4), std::string("..") + std::string(2, '\0'));
+  EXPECT_EQ(read_text(*file, 2000000, 6), "MIDDLE");
+  EXPECT_EQ(read_text(*file, 3000000, 3), "FAR");
+}
+
 TEST_F(FileReadTest, AFileCutShortBeneathAnOpenGivesShortCountsAndTheProcessLives) {
   tree.write("t.dbf", std::string(200000, 'x'));
   os::File file = open_shared(path);

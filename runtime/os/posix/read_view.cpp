@@ -8,6 +8,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -138,7 +139,9 @@ bool ReadView::cover(int fd, std::uint64_t end) {
     base_ = static_cast<unsigned char*>(address);
     mapped_ = length;
   }
-  readable_ = size;
+  // Only what the mapping covers counts as readable: a file grown past the room set
+  // aside must be mapped again before its far end is copied.
+  readable_ = std::min<std::uint64_t>(size, mapped_);
   return true;
 }
 

@@ -43,7 +43,7 @@ class ReadView {
 
   unsigned char* base_ = nullptr;
   std::size_t mapped_ = 0;      // bytes of address space mapped, beyond the end of the file
-  std::uint64_t readable_ = 0;  // bytes of the file known to exist (its size when last seen)
+  std::uint64_t readable_ = 0;  // bytes known to lie both in the file and in the mapping
   bool checked_ = false;        // the file system was looked at
   bool usable_ = false;         // the file system is local and the file can be mapped
 };
