@@ -2,6 +2,7 @@
 // tree in a temporary folder, talking over its terminal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -97,17 +98,15 @@ TEST_F(ConsoleTest, ASecondCopyOfTheToolIsRefused) {
 
 TEST_F(ConsoleTest, TheWindowProgramAndTheConsoleExcludeEachOther) {
   std::filesystem::copy_file(DELVOKA_WINDOW, tree / "delvoka");
-  write_client_table({{1, "Prvi"}});
   ChildProcess window({tree / "delvoka"}, {{"QT_QPA_PLATFORM", "offscreen"}}, tree.path());
-  std::string second;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    auto program = start({"--list"});
-    second = program->read_all();
-    program->wait();
-    if (second.find("Program Already Running") != std::string::npos) break;
-    usleep(100000);  // the window program is still starting
-  }
+  // The table still has the old layout, so the window program backs it up as the first
+  // step of its upgrade, which comes after it took the guard. A console started before
+  // that would take the guard first and rightly send the window program away instead.
+  for (int waited = 0; waited < 300 && !tree.exists("DATA/klijenti.bck"); ++waited) usleep(100000);
+  ASSERT_TRUE(tree.exists("DATA/klijenti.bck")) << "the window program never started its upgrade";
+  const std::string second = run({"--list"}, 1);
   EXPECT_NE(second.find("Program Already Running"), std::string::npos) << second;
+  EXPECT_EQ(second.find("klijenata:"), std::string::npos) << second;
   window.kill_now();
 }
 
