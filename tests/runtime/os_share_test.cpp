@@ -99,6 +99,21 @@ TEST_F(ForeignOpenTest, ARefusedEmptyingOpenLeavesTheContent) {
   EXPECT_EQ(tree.read("t.dbf"), "content");
 }
 
+// While a folder is being emptied, deletions share one recent census of open files; a
+// file the census saw open must still be deletable once its holder has let it go.
+TEST_F(ForeignOpenTest, ADeletionInAFolderBeingEmptiedIsRefusedOnlyWhileTheFileIsHeld) {
+  tree.write("KL_001/busy.txt", "x");
+  ASSERT_TRUE(os::platform().list_dir(tree / "KL_001").ok());
+  const std::string busy = tree / "KL_001/busy.txt";
+  ChildProcess plain({PLAIN_PROBE, "hold", busy});
+  ASSERT_EQ(plain.read_line(), "ready");
+  EXPECT_EQ(os::platform().delete_file(busy), os::code::sharing_violation);
+  plain.close_input();
+  plain.wait();
+  EXPECT_EQ(os::platform().delete_file(busy), os::code::ok);
+  EXPECT_FALSE(tree.exists("KL_001/busy.txt"));
+}
+
 TEST_F(ForeignOpenTest, AReadOnlyEntryRefusesWritingEvenToRoot) {
   chmod(file.c_str(), 0444);
   EXPECT_EQ(open_as(file, os::Share::shared).code(), os::code::access_denied);

@@ -126,7 +126,12 @@ bool open_elsewhere_in_listed_folder(const std::string& folder, dev_t device, in
     census.taken = true;
     census.when = now;
   }
-  return census.open_files.count({device, inode}) != 0;
+  if (census.open_files.count({device, inode}) == 0) return false;
+  // A census may be up to half a second old: the holder it saw may have closed the file
+  // since, and a file made since may have been given the closed one's inode. Only the
+  // present can refuse a deletion, and files open elsewhere are few, so ask again.
+  hold.unlock();
+  return open_in_other_process(device, inode);
 }
 
 }  // namespace os::posix
