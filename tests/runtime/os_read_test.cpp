@@ -66,11 +66,15 @@ class FileReadTest : public ::testing::Test {
     ChildProcess child(testing_support::child_command(routine, args));
     ASSERT_EQ(child.wait(), 0) << routine;
   }
+  // The file made of `size` bytes of `fill`, opened shared.
+  os::File filled(std::size_t size, char fill) {
+    tree.write("t.dbf", std::string(size, fill));
+    return open_shared(path);
+  }
 };
 
 TEST_F(FileReadTest, ReadsSeeWhatAnotherProcessWroteOrAppendedSinceTheLastRead) {
-  tree.write("t.dbf", std::string(1000, '.'));
-  os::File file = open_shared(path);
+  os::File file = filled(1000, '.');
   ASSERT_TRUE(file);
   EXPECT_EQ(read_text(*file, 10, 5), ".....");
 
@@ -86,8 +90,7 @@ TEST_F(FileReadTest, ReadsSeeWhatAnotherProcessWroteOrAppendedSinceTheLastRead) 
 }
 
 TEST_F(FileReadTest, AfterAFarAppendAReadNearTheOldEndLeavesTheFarEndReadable) {
-  tree.write("t.dbf", std::string(1000, '.'));
-  os::File file = open_shared(path);
+  os::File file = filled(1000, '.');
   ASSERT_TRUE(file);
   ASSERT_EQ(read_text(*file, 0, 5), ".....");
   run_child("write_text_at", {"2000000", "MIDDLE"});
@@ -100,8 +103,7 @@ TEST_F(FileReadTest, AfterAFarAppendAReadNearTheOldEndLeavesTheFarEndReadable) {
 }
 
 TEST_F(FileReadTest, AFileCutShortBeneathAnOpenGivesShortCountsAndTheProcessLives) {
-  tree.write("t.dbf", std::string(200000, 'x'));
-  os::File file = open_shared(path);
+  os::File file = filled(200000, 'x');
   ASSERT_TRUE(file);
   ASSERT_EQ(read_text(*file, 150000, 3), "xxx");
 
@@ -112,8 +114,7 @@ TEST_F(FileReadTest, AFileCutShortBeneathAnOpenGivesShortCountsAndTheProcessLive
 }
 
 TEST_F(FileReadTest, AfterCuttingTheFileItselfAnOpenReadsToTheNewEnd) {
-  tree.write("t.dbf", std::string(100000, 'y'));
-  os::File file = open_shared(path);
+  os::File file = filled(100000, 'y');
   ASSERT_TRUE(file);
   ASSERT_EQ(read_text(*file, 99990, 10), std::string(10, 'y'));
   ASSERT_EQ(file->truncate(50), os::code::ok);

@@ -92,6 +92,24 @@ bool recently_listed(const std::string& path, std::chrono::steady_clock::time_po
   return found != census.listed.end() && now - found->second <= listing_lifetime;
 }
 
+// Whether the file, in `folder`, is known to be open nowhere else: the folder was
+// listed recently and a census taken at most census_lifetime ago saw no holder.
+bool census_rules_out(const std::string& folder, const FileId& file) {
+  std::lock_guard<std::mutex> hold(census_mutex);
+  const auto now = std::chrono::steady_clock::now();
+  if (!recently_listed(folder, now)) return false;
+  if (!census.taken || now - census.when > census_lifetime) {
+    census.open_files.clear();
+    for_each_foreign_open_file([&](dev_t d, ino_t i) {
+      census.open_files.insert({d, i});
+      return false;
+    });
+    census.taken = true;
+    census.when = now;
+  }
+  return census.open_files.count(file) == 0;
+}
+
 }  // namespace
 
 bool open_in_other_process(dev_t device, ino_t inode) {
@@ -111,27 +129,10 @@ void note_folder_listed(dev_t device, ino_t inode, const std::string& path) {
 }
 
 bool open_elsewhere_in_listed_folder(const std::string& folder, dev_t device, ino_t inode) {
-  std::unique_lock<std::mutex> hold(census_mutex);
-  const auto now = std::chrono::steady_clock::now();
-  if (!recently_listed(folder, now)) {
-    hold.unlock();
-    return open_in_other_process(device, inode);
-  }
-  if (!census.taken || now - census.when > census_lifetime) {
-    census.open_files.clear();
-    for_each_foreign_open_file([&](dev_t d, ino_t i) {
-      census.open_files.insert({d, i});
-      return false;
-    });
-    census.taken = true;
-    census.when = now;
-  }
-  if (census.open_files.count({device, inode}) == 0) return false;
   // A census may be up to half a second old: the holder it saw may have closed the file
-  // since, and a file made since may have been given the closed one's inode. Only the
-  // present can refuse a deletion, and files open elsewhere are few, so ask again.
-  hold.unlock();
-  return open_in_other_process(device, inode);
+  // since, and a file made since may have been given the closed one's inode. So it only
+  // rules files out; one it names is looked up again, and files open elsewhere are few.
+  return !census_rules_out(folder, {device, inode}) && open_in_other_process(device, inode);
 }
 
 }  // namespace os::posix

@@ -60,8 +60,8 @@ bool open_in_other_process(dev_t device, ino_t inode);
 // share one census of open files (taken at most every half second) instead of one each.
 // `path` is the folder as resolved for the listing.
 void note_folder_listed(dev_t device, ino_t inode, const std::string& path);
-// As open_in_other_process, answered from the shared census when the file lies in a
-// folder listed recently (`folder` is its resolved path).
+// As open_in_other_process; for a file in a folder listed recently (`folder` is its
+// resolved path), the shared census answers when it saw the file open nowhere.
 bool open_elsewhere_in_listed_folder(const std::string& folder, dev_t device, ino_t inode);
 
 LocalDateTime to_local(std::int64_t seconds, long nanoseconds);
