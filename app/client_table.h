@@ -10,6 +10,8 @@ namespace delvoka {
 
 // Opened for work under the current directory (the engine adds ".dbf").
 inline constexpr const char* client_table_for_work = "data\\klijenti";
+// The folder that table lies in.
+inline constexpr const char* data_folder_for_work = "data";
 inline constexpr const char* client_alias = "KLIJENTI";
 
 // The executable's directory, without a trailing separator.

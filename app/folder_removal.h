@@ -22,14 +22,22 @@ bool has_own_folder(const rt::Number& client);
 // "KL_" + PADL(ALLTRIM(STR(client)), 3, "0").
 std::string client_folder_name(const rt::Number& client);
 
+// Whether the client's folder in every module data folder can be named without doubt:
+// no folder on the way (DATA, the module folder, the client folder) has a twin that
+// differs only in letter case, and DATA is the folder the client table lies in. Logs
+// the two lines of a failed removal for each module where it cannot; nothing is removed.
+bool client_folders_unambiguous(const rt::Number& client);
+
 // Removes the client's folder in the module data folder beside the executable. True
 // when the folder is gone (or never was); false, after logging, when a removal failed.
 // A client without a folder of its own is refused at once: false, nothing touched.
 bool DELVOKA(const std::string& module, const rt::Number& client);
 
 // Removes a folder tree depth first: files and subfolders, hidden ones too, then the
-// folder. Links are removed as links; their targets are never entered. Stops at the
-// first failure with one log line naming what could not be removed.
+// folder. Every folder is opened once and emptied through that open, so a folder
+// renamed or replaced by a link meanwhile never leads a deletion elsewhere; links are
+// removed as links and never entered. Stops at the first failure with one log line
+// naming what could not be removed.
 bool DELETEDIR(const std::string& folder);
 
 }  // namespace delvoka

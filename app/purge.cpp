@@ -3,6 +3,7 @@
 
 #include "app/client_grid.h"
 #include "app/client_table.h"
+#include "app/data_tree.h"
 #include "app/delvoka.h"
 #include "app/record_lock.h"
 #include "app/texts.h"
@@ -89,6 +90,8 @@ bool purge_client(long long n, const GridRow& row) {
     log_activity(texts().number_out_of_range + row.number);
     return false;
   }
+  // Where a name could reach either of two folders, nothing of the client is removed.
+  if (!client_folders_unambiguous(client)) return false;
   if (!remove_client_folders(client)) return false;
   return delete_client_record(n, row, client);
 }
@@ -132,6 +135,7 @@ void BRISI() {
     return;
   }
   RunGuard guard;
+  RemovalRun removals;  // the data and module folders are found once for the whole run
   ui::SETPROPERTY(main_window, purge_button, "enabled", rt::Value(false));
   for (const char* module : module_folders) DELVOKA(module, rt::Number::integer(0));
 

@@ -172,6 +172,11 @@ void record_file_error(os::WinCode code) {
 
 int FERROR() { return last_error; }
 
+bool selected_by(const os::DirEntry& entry, std::string_view selection) {
+  constexpr unsigned narrowing = os::attr_hidden | os::attr_system | os::attr_directory | os::attr_volume;
+  return (entry.attributes & narrowing & ~selection_bits(selection)) == 0;
+}
+
 bool wildcard_match(std::string_view pattern, std::string_view name) {
   if (glob(pattern, name)) return true;
   // A trailing ".*" also matches names without any extension ("*.*" matches all).
@@ -275,11 +280,8 @@ std::vector<DirectoryEntry> DIRECTORY(std::string_view pattern, std::string_view
   auto listing = os::platform().list_dir(folder);
   record_file_error(listing.code());
   if (!listing.ok()) return result;
-  const unsigned asked = selection_bits(selection);
-  constexpr unsigned narrowing = os::attr_hidden | os::attr_system | os::attr_directory | os::attr_volume;
   for (const auto& entry : listing.value()) {
-    if (!wildcard_match(mask, entry.name)) continue;
-    if ((entry.attributes & narrowing & ~asked) != 0) continue;
+    if (!wildcard_match(mask, entry.name) || !selected_by(entry, selection)) continue;
     result.push_back(DirectoryEntry{
         entry.name, entry.size, Date::from_ymd(entry.modified.year, entry.modified.month, entry.modified.day),
         time_text(entry.modified), os::attribute_letters(entry.attributes)});

@@ -48,6 +48,9 @@ int FERASE(std::string_view name);
 int DIRREMOVE(std::string_view folder);
 // Entries of a folder pattern, widened by the attribute selection letters H S D V.
 std::vector<DirectoryEntry> DIRECTORY(std::string_view pattern, std::string_view selection = "");
+// Whether DIRECTORY with the attribute selection letters lists the entry: entries that
+// are hidden, system, folders or volume labels only when their letter was asked for.
+bool selected_by(const os::DirEntry& entry, std::string_view selection);
 // The file error code of the last primitive.
 int FERROR();
 

@@ -14,6 +14,9 @@ std::string ascii_upper(std::string_view text);
 std::string ascii_lower(std::string_view text);
 
 bool equal_ignoring_case(std::string_view a, std::string_view b);
+// Negative, zero or positive as a sorts before, with or after b when ASCII letters are
+// compared as capitals. Allocates nothing: listings sort thousands of names.
+int compare_ignoring_case(std::string_view a, std::string_view b);
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix);
 
 // Blank, tab, carriage return or line feed.

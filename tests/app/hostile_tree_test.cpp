@@ -202,14 +202,9 @@ const HostileCase hostile_cases[] = {
               t.spelled("x^M^J05.03.15 14:07:09 : Klijent:3 Treci je pobrisan");
      }},
     {"NestingDeeperThanAThousandLevels", [](const Where& t) { nest(t.hostile(), "d", 1100); }, true, nullptr},
-    // Deeper than a path can name: the folder where the path grows too long stays, and
-    // the log names it.
-    {"NestingBeyondTheLongestPath", [](const Where& t) { nest(t.hostile(), "dubina_12", 600); }, false,
-     [](const Where& t) {
-       std::string deep = t.spelled();
-       while (t.tree.path().size() + deep.size() - t.spelled().size() + 19 <= 4095) deep += "\\dubina_12";
-       return "Ne mogu obrisati direktorij:" + deep;
-     }},
+    // Deeper than a path can name: every folder is reached through its parent's open
+    // folder, never by its path, so the whole tree goes.
+    {"NestingBeyondTheLongestPath", [](const Where& t) { nest(t.hostile(), "dubina_12", 600); }, true, nullptr},
 };
 
 TEST_P(HostileEntryTest, EndsWithAClearOutcome) {

@@ -13,8 +13,6 @@
 
 namespace os::posix {
 
-namespace {
-
 DirEntry entry_from(const struct stat& info, const std::string& name) {
   DirEntry entry;
   entry.name = name;
@@ -24,7 +22,13 @@ DirEntry entry_from(const struct stat& info, const std::string& name) {
   return entry;
 }
 
-}  // namespace
+void sort_by_folded_name(std::vector<DirEntry>& entries) {
+  // Windows enumerates NTFS folders by name without regard to case; never by hash order.
+  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+    const int folded = rt::compare_ignoring_case(a.name, b.name);
+    return folded != 0 ? folded < 0 : a.name < b.name;
+  });
+}
 
 bool is_readonly_entry(const struct stat& info) {
   return !S_ISLNK(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
@@ -73,20 +77,13 @@ Result<std::vector<DirEntry>> list_folder(const std::string& spelled) {
     close(folder);
     return Listing::failure(from_errno(errno));
   }
-  struct stat self {};
-  if (fstat(folder, &self) == 0) note_folder_listed(self.st_dev, self.st_ino, found.value());
-
   std::vector<DirEntry> entries;
   while (const dirent* found = readdir(dir.get())) {
     struct stat info {};
     if (fstatat(folder, found->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     entries.push_back(entry_from(info, found->d_name));
   }
-  // Windows enumerates NTFS folders by name without regard to case; never by hash order.
-  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
-    std::string fa = rt::ascii_upper(a.name), fb = rt::ascii_upper(b.name);
-    return fa != fb ? fa < fb : a.name < b.name;
-  });
+  sort_by_folded_name(entries);
   return entries;
 }
 

@@ -1,4 +1,5 @@
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
@@ -15,6 +16,7 @@
 #include "runtime/os/posix/copy.h"
 #include "runtime/os/posix/entries.h"
 #include "runtime/os/posix/file.h"
+#include "runtime/os/posix/folder.h"
 #include "runtime/os/posix/removal.h"
 
 namespace os::posix {
@@ -67,6 +69,16 @@ class AbstractSocketGuard final : public InstanceGuard {
 
 class PosixPlatform final : public Platform {
  public:
+  // A folder tree is emptied through one open folder per level, so a tree a thousand
+  // levels deep needs a thousand descriptors at once: take all the system allows.
+  PosixPlatform() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+      files.rlim_cur = files.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
+  }
+
   Result<File> open_file(const std::string& path, Access access, Share share,
                          Disposition disposition) override {
     return open_posix_file(path, access, share, disposition);
@@ -91,6 +103,7 @@ class PosixPlatform final : public Platform {
     if (!resolved.ok()) return Result<std::string>::failure(resolved.code());
     return resolved->path;
   }
+  Result<Folder> open_folder(const std::string& path) override { return open_folder_at(path); }
 
   std::optional<std::string> get_env(const std::string& name) override {
     const char* value = name.empty() ? nullptr : std::getenv(name.c_str());

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/os/os.h"
 
@@ -48,21 +49,31 @@ Result<ResolvedPath> existing_entry(const std::string& spelled);
 std::string parent_of(const std::string& path);
 std::string last_component(const std::string& path);
 
+// A listing's entry from its own lstat data and name.
+DirEntry entry_from(const struct stat& info, const std::string& name);
+// Orders a listing as Windows enumerates NTFS folders: by name with ASCII case folded.
+void sort_by_folded_name(std::vector<DirEntry>& entries);
+
 // Attribute bits of an entry from its own lstat data and name.
 unsigned attributes_of(const struct stat& info, const std::string& name);
 bool is_readonly_entry(const struct stat& info);
 
-// Whether a process other than this one has the file (device, inode) open, found
-// through /proc. Processes whose descriptors cannot be read are not seen.
-bool open_in_other_process(dev_t device, ino_t inode);
+// The identity of an entry from its stat data.
+FileId id_of(const struct stat& info);
 
-// Remembers that a folder was just listed: it is being emptied, so deletions in it may
-// share one census of open files (taken at most every half second) instead of one each.
-// `path` is the folder as resolved for the listing.
-void note_folder_listed(dev_t device, ino_t inode, const std::string& path);
-// As open_in_other_process; for a file in a folder listed recently (`folder` is its
-// resolved path), the shared census answers when it saw the file open nowhere.
-bool open_elsewhere_in_listed_folder(const std::string& folder, dev_t device, ino_t inode);
+// Whether a process other than this one has the file or folder open, or the folder as
+// its current directory, found through /proc. Processes whose descriptors cannot be
+// read are not seen.
+bool open_in_other_process(const FileId& entry);
+
+// Remembers that a folder was just listed: it is being emptied, so the deletions and
+// removals in it may share one census of open entries (taken at most every half second)
+// instead of one look through /proc each.
+void note_folder_listed(const FileId& folder);
+// As open_in_other_process for an entry of `folder` (or, for a folder being removed,
+// the folder itself); when `folder` was listed recently, the shared census answers when
+// it saw the entry open nowhere.
+bool open_elsewhere_in_listed_folder(const FileId& folder, const FileId& entry);
 
 LocalDateTime to_local(std::int64_t seconds, long nanoseconds);
 

@@ -14,8 +14,7 @@ WinCode delete_entry(const std::string& spelled) {
   const struct stat& info = found->info;
   // DeleteFile refuses folders and read-only files, whoever asks (root included).
   if (S_ISDIR(info.st_mode) || is_readonly_entry(info)) return code::access_denied;
-  if (S_ISREG(info.st_mode) && open_elsewhere_in_listed_folder(parent_of(path), info.st_dev, info.st_ino))
-    return code::sharing_violation;
+  if (S_ISREG(info.st_mode) && open_in_other_process(id_of(info))) return code::sharing_violation;
   // A link is removed as a link; its target is never touched.
   return unlink(path.c_str()) == 0 ? code::ok : from_errno(errno);
 }
@@ -34,6 +33,8 @@ WinCode remove_folder(const std::string& spelled) {
   }
   if (!S_ISDIR(own.st_mode)) return code::directory;
   if (is_readonly_entry(own)) return code::access_denied;
+  // Windows will not remove a folder another program has open or works in.
+  if (open_in_other_process(id_of(own))) return code::sharing_violation;
   if (rmdir(path.c_str()) == 0) return code::ok;
   return errno == EEXIST ? code::dir_not_empty : from_errno(errno);
 }

@@ -1,0 +1,108 @@
+// Open folders on a file system that tells letter case apart and has symbolic links:
+// twins are never told apart by a guess, and a link is never followed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "runtime/os/os.h"
+#include "tests/support/child.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::TempDir;
+
+struct TwinCase {
+  const char* name;
+  std::vector<const char*> entries;
+  const char* spelled;
+  os::WinCode code;   // 0: found
+  const char* found;  // the entry found
+};
+
+class FolderTwinTest : public ::testing::TestWithParam<TwinCase> {
+ protected:
+  TempDir tree;
+};
+
+TEST_P(FolderTwinTest, FindsOnlyAnEntryWithoutATwin) {
+  for (const char* entry : GetParam().entries) tree.make_dirs(std::string("m/") + entry);
+  auto folder = os::platform().open_folder(tree / "m");
+  ASSERT_TRUE(folder.ok());
+  auto found = folder.value()->find(GetParam().spelled);
+  EXPECT_EQ(found.code(), GetParam().code);
+  if (found.ok()) {
+    EXPECT_EQ(found.value(), GetParam().found);
+  }
+}
+
+// Short names are found by trying their spellings, long ones through a listing; both
+// must agree.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderTwinTest,
+    ::testing::Values(
+        TwinCase{"ExactOnly", {"KL_005", "KL_006"}, "KL_005", 0, "KL_005"},
+        TwinCase{"OtherCaseOnly", {"kL_005"}, "KL_005", 0, "kL_005"},
+        TwinCase{"ExactWithTwin", {"KL_005", "kl_005"}, "KL_005", os::code::invalid_name, ""},
+        TwinCase{"TwoTwinsNoExact", {"Kl_005", "kl_005"}, "KL_005", os::code::invalid_name, ""},
+        TwinCase{"LongExactWithTwin", {"MORV_MODUL", "morv_modul"}, "MORV_MODUL", os::code::invalid_name, ""},
+        TwinCase{"LongOtherCaseOnly", {"Tumbrela"}, "TUMBRELA", 0, "Tumbrela"},
+        TwinCase{"Missing", {"KL_006"}, "KL_005", os::code::file_not_found, ""}),
+    [](const ::testing::TestParamInfo<TwinCase>& info) { return info.param.name; });
+
+class FolderLinkTest : public ::testing::Test {
+ protected:
+  TempDir tree;
+  void SetUp() override {
+    tree.write("outside/keep.txt", "keep");
+    tree.make_dirs("m");
+    ASSERT_EQ(symlink((tree / "outside").c_str(), (tree / "m/KL_001").c_str()), 0);
+  }
+};
+
+TEST_F(FolderLinkTest, ALinkIsNeverOpenedAsAFolder) {
+  auto module = os::platform().open_folder(tree / "m");
+  ASSERT_TRUE(module.ok());
+  EXPECT_EQ(module.value()->open_folder("KL_001").code(), os::code::directory);
+  EXPECT_EQ(os::platform().open_folder(tree / "m/KL_001").code(), os::code::directory);
+  EXPECT_EQ(os::attribute_letters(module.value()->describe("KL_001").value().attributes), "L");
+}
+
+TEST_F(FolderLinkTest, ALinkIsDeletedAsALink) {
+  auto module = os::platform().open_folder(tree / "m");
+  ASSERT_TRUE(module.ok());
+  EXPECT_EQ(module.value()->delete_entry("KL_001"), os::code::ok);
+  EXPECT_FALSE(tree.exists("m/KL_001"));
+  EXPECT_EQ(tree.read("outside/keep.txt"), "keep");
+}
+
+}  // namespace
+
+// Holds a folder open through a descriptor, as a file server holds the folders its
+// clients browse, until told to let go.
+CHILD_ROUTINE(hold_folder_open) {
+  const int fd = open(args.at(0).c_str(), O_RDONLY | O_DIRECTORY);
+  testing_support::tell_parent(fd >= 0 ? "ready" : "refused");
+  testing_support::hear_parent();
+  return 0;
+}
+
+namespace {
+
+TEST(FolderInUseTest, AFolderAnotherProcessHoldsOpenIsNotRemoved) {
+  TempDir tree;
+  tree.make_dirs("m/KL_005");
+  auto module = os::platform().open_folder(tree / "m");
+  ASSERT_TRUE(module.ok());
+  auto client = module.value()->open_folder("KL_005");
+  ASSERT_TRUE(client.ok());
+  {
+    ChildProcess holder(testing_support::child_command("hold_folder_open", {tree / "m/KL_005"}));
+    ASSERT_EQ(holder.read_line(), "ready");
+    EXPECT_EQ(module.value()->remove_folder("KL_005", *client.value()), os::code::sharing_violation);
+  }
+  EXPECT_EQ(module.value()->remove_folder("KL_005", *client.value()), os::code::ok);
+}
+
+}  // namespace
