@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +42,8 @@ std::string client_header() {
 }  // namespace
 
 void write_client_table(const std::string& path, std::uint32_t records,
-                        const std::function<bool(std::uint32_t)>& deleted) {
+                        const std::function<bool(std::uint32_t)>& deleted,
+                        const std::function<bool(std::uint32_t)>& marked) {
   std::string header = client_header();
   for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<char>(records >> (8 * i));
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -52,7 +54,7 @@ void write_client_table(const std::string& path, std::uint32_t records,
     std::snprintf(text, sizeof text, "%4u20150301Klijent %u", n % 10000, n);
     record.replace(1, std::string(text).size(), text);
     record[0] = (deleted && deleted(n)) ? '*' : ' ';
-    record[client_record_length - 1] = (n % 3 == 0) ? 'T' : 'F';
+    record[client_record_length - 1] = (marked ? marked(n) : n % 3 == 0) ? 'T' : 'F';
     out.write(record.data(), static_cast<std::streamsize>(record.size()));
   }
   out.put('\x1A');
@@ -86,12 +88,17 @@ void report(const std::string& what, const Timing& timing, const std::string& ba
   std::fflush(stdout);
 }
 
-void run_or_exit(std::vector<std::string> arguments, const std::string& what) {
+void run_or_exit(std::vector<std::string> arguments, const std::string& what,
+                 const std::string& working_directory) {
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
+    if (!working_directory.empty() && chdir(working_directory.c_str()) != 0) _exit(126);
+    // The benchmark's report is its only output.
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (nowhere >= 0) dup2(nowhere, 1);
     execvp(argv[0], argv.data());
     _exit(127);
   }

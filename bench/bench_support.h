@@ -29,9 +29,11 @@ class ProgramAt final : public os::PlatformWrapper {
 inline constexpr std::uint32_t client_header_length = 322;
 inline constexpr std::uint32_t client_record_length = 209;
 
-// Writes a client table of `records` records; `deleted(n)` marks record n deleted.
+// Writes a client table of `records` records, client n in record n; `deleted(n)` gives
+// record n the deleted flag, `marked(n)` its delete mark (every third client without it).
 void write_client_table(const std::string& path, std::uint32_t records,
-                        const std::function<bool(std::uint32_t)>& deleted = nullptr);
+                        const std::function<bool(std::uint32_t)>& deleted = nullptr,
+                        const std::function<bool(std::uint32_t)>& marked = nullptr);
 
 struct Timing {
   double measured = 1e300;  // best seconds of the measured work
@@ -45,8 +47,10 @@ Timing compare(int runs, const std::function<void()>& work, const std::function<
                const std::function<void()>& prepare = nullptr);
 
 // Runs a program (looked up in PATH when the name has no "/") and waits for it; when it
-// cannot start or ends with a status other than 0, the benchmark ends with `what`.
-void run_or_exit(std::vector<std::string> arguments, const std::string& what);
+// cannot start or ends with a status other than 0, the benchmark ends with `what`. It runs
+// in `working_directory` when one is given; what it prints is discarded.
+void run_or_exit(std::vector<std::string> arguments, const std::string& what,
+                 const std::string& working_directory = std::string());
 
 void report(const std::string& what, const Timing& timing, const std::string& baseline);
 

@@ -204,7 +204,8 @@ const HostileCase hostile_cases[] = {
     {"NestingDeeperThanAThousandLevels", [](const Where& t) { nest(t.hostile(), "d", 1100); }, true, nullptr},
     // Deeper than a path can name: every folder is reached through its parent's open
     // folder, never by its path, so the whole tree goes.
-    {"NestingBeyondTheLongestPath", [](const Where& t) { nest(t.hostile(), "dubina_12", 600); }, true, nullptr},
+    {"NestingBeyondTheLongestPath", [](const Where& t) { nest(t.hostile(), "dubina_12", 600); }, true,
+     nullptr},
 };
 
 TEST_P(HostileEntryTest, EndsWithAClearOutcome) {
@@ -278,5 +279,36 @@ TEST_P(DamagedHeaderTest, EndsInTheFatalErrorReportAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedHeaderTest, ::testing::ValuesIn(damaged_headers),
                          [](const ::testing::TestParamInfo<DamagedHeader>& info) { return info.param.name; });
+
+}  // namespace
+
+// Works in the folder it was started in until the parent says it is done.
+CHILD_ROUTINE(work_in_client_folder) {
+  testing_support::tell_parent("ready");
+  testing_support::hear_parent();
+  return 0;
+}
+
+namespace {
+
+// A client folder another program works in (its current directory, as a shell or a
+// file server's session keeps it) is in use: the client keeps its folder and its record
+// until that program has left, and the next run purges it.
+TEST_F(HostileTreeTest, AClientFolderAnotherProgramWorksInKeepsTheClient) {
+  write_clients();
+  tree.write("DATA/NORELT/KL_001/spis.txt", "1");
+  tree.write("DATA/NORELT/KL_002/spis.txt", "2");
+  {
+    testing_support::ChildProcess worker(testing_support::child_command("work_in_client_folder"), {},
+                                         tree / "DATA/NORELT/KL_001");
+    ASSERT_EQ(worker.read_line(), "ready");
+    purge();
+    EXPECT_TRUE(tree.exists("DATA/NORELT/KL_001"));
+    expect_client_1_kept("Ne mogu obrisati direktorij:" + spelled());
+    expect_nothing_else_touched();
+  }
+  purge();
+  expect_client_1_purged();
+}
 
 }  // namespace

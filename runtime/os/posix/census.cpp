@@ -5,8 +5,10 @@
 // unseen.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
@@ -84,8 +86,9 @@ struct IdLess {
 
 // A census stands in for the per-entry check while folders are being emptied: it serves
 // every deletion in a recently listed folder, and only briefly, so an entry another
-// process opened more than that long before its deletion is always seen. A deletion
-// elsewhere looks through /proc itself.
+// process opened more than that long before its deletion is always seen. A walk that
+// starts from a folder opened by its path takes a census of its own: whatever was
+// opened before the walk began is seen. A deletion elsewhere looks for itself.
 constexpr auto census_lifetime = std::chrono::milliseconds(500);
 // How long a listed folder counts as being emptied; a longer pause in its removal only
 // costs a census of its own per entry.
@@ -132,6 +135,35 @@ FileId id_of(const struct stat& info) {
 
 bool open_in_other_process(const FileId& entry) {
   return for_each_foreign_open_entry([&](const FileId& id) { return id == entry; });
+}
+
+bool open_elsewhere(int fd, const FileId& file) {
+  // The kernel grants a write lease only to the one open of a file on the machine, of
+  // any process and any user, so one request answers what a look through every
+  // process's descriptors would (and sees processes /proc hides). The lease is let go at
+  // once; should another program open the file meanwhile, the kernel tells this process
+  // with SIGURG, which is ignored, instead of SIGIO, which would end it.
+  fcntl(fd, F_SETSIG, SIGURG);
+  if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    return false;
+  }
+  if (errno == EAGAIN) return true;
+  // No leases on this file system, or none for this user: ask /proc.
+  return open_in_other_process(file);
+}
+
+bool open_elsewhere(const std::string& path, const FileId& file) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == EWOULDBLOCK || open_in_other_process(file);  // EWOULDBLOCK: under a lease
+  const bool elsewhere = open_elsewhere(fd, file);
+  close(fd);
+  return elsewhere;
+}
+
+void start_census_afresh() {
+  std::lock_guard<std::mutex> hold(census_mutex);
+  census.taken = false;
 }
 
 void note_folder_listed(const FileId& folder) {

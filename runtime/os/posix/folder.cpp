@@ -180,6 +180,7 @@ Result<Folder> folder_from(int fd) {
 Result<Folder> open_folder_at(const std::string& spelled) {
   auto found = existing_path(spelled);
   if (!found.ok()) return Result<Folder>::failure(found.code());
+  start_census_afresh();
   return folder_from(open(found->c_str(), folder_flags));
 }
 

@@ -117,7 +117,7 @@ Result<File> open_posix_file(const std::string& spelled, Access access, Share sh
   // Share mode first, emptying after: a refused open must never change the file.
   WinCode share_code = file->take_share_lock(share);
   if (share_code != code::ok) return Result<File>::failure(share_code);
-  if (share == Share::exclusive && open_in_other_process(id_of(info)))
+  if (share == Share::exclusive && open_elsewhere(fd, id_of(info)))
     return Result<File>::failure(code::sharing_violation);
   if (exists && empties_existing(disposition)) {
     WinCode cut = file->truncate(0);

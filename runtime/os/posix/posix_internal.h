@@ -66,6 +66,15 @@ FileId id_of(const struct stat& info);
 // read are not seen.
 bool open_in_other_process(const FileId& entry);
 
+// Whether any other open of a regular file exists, in any process: `fd` is this
+// process's only open of it (the share mode keeps its other opens out). Asks the kernel
+// where it can answer, /proc otherwise.
+bool open_elsewhere(int fd, const FileId& file);
+// The same for a regular file at a resolved path that this process does not hold open.
+bool open_elsewhere(const std::string& path, const FileId& file);
+
+// A walk through folders begins: the next census is taken anew, whatever its age.
+void start_census_afresh();
 // Remembers that a folder was just listed: it is being emptied, so the deletions and
 // removals in it may share one census of open entries (taken at most every half second)
 // instead of one look through /proc each.

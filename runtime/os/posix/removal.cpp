@@ -14,7 +14,7 @@ WinCode delete_entry(const std::string& spelled) {
   const struct stat& info = found->info;
   // DeleteFile refuses folders and read-only files, whoever asks (root included).
   if (S_ISDIR(info.st_mode) || is_readonly_entry(info)) return code::access_denied;
-  if (S_ISREG(info.st_mode) && open_in_other_process(id_of(info))) return code::sharing_violation;
+  if (S_ISREG(info.st_mode) && open_elsewhere(path, id_of(info))) return code::sharing_violation;
   // A link is removed as a link; its target is never touched.
   return unlink(path.c_str()) == 0 ? code::ok : from_errno(errno);
 }
