@@ -6,16 +6,15 @@
 
 namespace delvoka {
 
-// Appends "dd.mm.yy hh:mm:ss : " + each item followed by TAB + CR LF. Never fails
-// loudly: a log that cannot be created or opened loses the line.
-void LOGFILE(const std::string& file_name, const std::vector<std::string>& items);
+// Appends "dd.mm.yy hh:mm:ss : " + each item followed by TAB + CR LF. Carriage returns
+// and line feeds inside an item (a client name from the shared table may hold them) are
+// written as "^M" and "^J", so that every line of a log is one event. Never fails
+// loudly: a log that cannot be created or opened loses the line. True when the whole
+// line is in the file; false when it is lost or only part of it was written (a full
+// disk). Most callers go on either way; a purge run does not start without its trail.
+bool LOGFILE(const std::string& file_name, const std::vector<std::string>& items);
 
-// The activity log, "Delvoka.log", with one text.
-void log_activity(const std::string& text);
-
-// A text as it may stand in one log line: carriage returns and line feeds (which a
-// client name from the shared table may hold) are written as "^M" and "^J", so that
-// every line of a log is one event.
-std::string one_line(const std::string& text);
+// The activity log, "Delvoka.log", with one text; as LOGFILE.
+bool log_activity(const std::string& text);
 
 }  // namespace delvoka

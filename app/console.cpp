@@ -82,10 +82,14 @@ class Session::Boxes final : public ui::BoxResponder {
     return terminal_.show(box);
   }
   bool wait(const ui::BoxRequest& box, const std::function<bool()>& poll) override {
-    return terminal_.wait(box, poll);
+    const bool done = terminal_.wait(box, poll);
+    if (!done) ++waits_given_up_;
+    return done;
   }
+  int waits_given_up() const { return waits_given_up_; }
 
  private:
+  int waits_given_up_ = 0;
   const Request& request_;
   ui::memory::TerminalBoxes terminal_;
   std::ostream& out_;
@@ -114,7 +118,9 @@ void Session::watch_fatal_report() {
 int Session::exit_status() const {
   if (fatal_) return 3;
   if (!list_shown_) return 1;
-  return marks_left_ ? 2 : 0;
+  if (marks_left_) return 2;
+  if (toggle_given_up_) return 4;
+  return no_such_row_ ? 5 : 0;
 }
 
 void Session::print_clients() {
@@ -125,7 +131,9 @@ void Session::print_clients() {
     char head[48];
     std::snprintf(head, sizeof head, "%5lld  %s  %6s  ", n, row.mark == 1 ? "[ da ]" : "[    ]",
                   rt::cp1250_to_terminal(row.number).c_str());
-    out_ << head << rt::cp1250_to_terminal(row.name) << "\n";
+    // A name is one cell of one line: its control bytes are shown, never obeyed, so a
+    // name holding line ends or escape sequences cannot make rows of its own.
+    out_ << head << rt::cp1250_to_terminal(rt::caret_notation(row.name, rt::Controls::all)) << "\n";
   }
   out_ << "  klijenata: " << rows << "\n";
 }
@@ -133,6 +141,14 @@ void Session::print_clients() {
 void Session::purge(ui::memory::Operator& operator_) {
   operator_.click("Btn1");
   marks_left_ = any_row_marked();
+}
+
+// A toggle the operator (or the --wait limit) gave up changed nothing: the wait box
+// said so.
+void Session::toggle(ui::memory::Operator& operator_, long long row) {
+  const int given_up = boxes_->waits_given_up();
+  operator_.double_click(client_grid, static_cast<int>(row));
+  if (boxes_->waits_given_up() != given_up) toggle_given_up_ = true;
 }
 
 void Session::run(ui::memory::Operator& operator_) {
@@ -144,9 +160,10 @@ void Session::run(ui::memory::Operator& operator_) {
   for (long long row : request_.toggles) {
     if (row < 1 || row > grid_row_count()) {
       out_ << "nema retka " << row << "\n";
+      no_such_row_ = true;
       continue;
     }
-    operator_.double_click(client_grid, static_cast<int>(row));
+    toggle(operator_, row);
   }
   if (request_.list) print_clients();
   if (request_.purge) {
@@ -170,7 +187,7 @@ void Session::interactive(ui::memory::Operator& operator_) {
       purge(operator_);
       print_clients();
     } else if (parse_count(line, row) && row >= 1 && row <= grid_row_count()) {
-      operator_.double_click(client_grid, static_cast<int>(row));
+      toggle(operator_, row);
       print_clients();
     } else {
       out_ << "nepoznata naredba ili redak: " << rt::cp1250_to_terminal(rt::utf8_to_cp1250(line)) << "\n";

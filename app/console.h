@@ -24,7 +24,10 @@ inline constexpr const char* usage =
     "                  giving that client up (default 60)\n"
     "exit status: 0 done; 1 the tool stopped before its client list (see the message);\n"
     "             2 a purge left marked clients behind; 3 the fatal error report ended it;\n"
-    "             64 arguments it does not understand\n";
+    "             4 a toggle was given up (another program kept the client's record locked);\n"
+    "             5 a --toggle named a row the grid does not have (the rest was carried out);\n"
+    "             64 arguments it does not understand;\n"
+    "             when several apply: 3, then 1, 2, 4, 5\n";
 
 struct Request {
   bool interactive = true;
@@ -55,6 +58,7 @@ class Session {
   void run(ui::memory::Operator& window);
   void interactive(ui::memory::Operator& window);
   void purge(ui::memory::Operator& window);
+  void toggle(ui::memory::Operator& window, long long row);
   void print_clients();
 
   class Boxes;
@@ -64,6 +68,8 @@ class Session {
   std::unique_ptr<Boxes> boxes_;
   bool list_shown_ = false;
   bool marks_left_ = false;
+  bool toggle_given_up_ = false;
+  bool no_such_row_ = false;
   bool fatal_ = false;
 };
 

@@ -60,47 +60,46 @@ bool record_is_marked_client(long long n, const GridRow& row, const rt::Number& 
   return true;
 }
 
-// Sets the deleted flag of record n under its lock, once the locked record proves to
-// be the client whose folders were removed: a record of another client must never be
-// deleted.
-bool delete_client_record(long long n, const GridRow& row, const rt::Number& client) {
-  if (!lock_client_record(n, row.name)) {
-    log_activity(texts().gave_up_waiting + row.number);
-    return false;
-  }
-  if (!record_is_marked_client(n, row, client)) {
-    db::DBUNLOCK();
-    return false;
-  }
+// Removes the folders and then the record of the client whose record lock is held,
+// once the locked record proves to be the marked client the row shows: nothing goes
+// for a row that no longer stands for that client, and a record of another client is
+// never deleted.
+bool purge_locked_client(long long n, const GridRow& row, const rt::Number& client) {
+  if (!record_is_marked_client(n, row, client)) return false;
+  // Where a name could reach either of two folders, nothing of the client is removed.
+  if (!client_folders_unambiguous(client)) return false;
+  if (!remove_client_folders(client)) return false;
   db::DBDELETE();
-  db::DBUNLOCK();
-  db::DBCOMMIT();
   return true;
 }
 
 // Purges the client of a marked row; true when its folders and its record are gone.
-// The record is read afresh before anything is removed, so that no folder goes for a
-// row that no longer stands for a marked client.
+// The record's lock comes first and is held while the folders go, so a client whose
+// lock cannot be had loses nothing, and no other program changes the record between
+// the check and the deletion. Nothing in between lets a toggle through (its unlock
+// would release this lock): the "Ne" box, like every box, keeps the window's input away.
 bool purge_client(long long n, const GridRow& row) {
   const rt::Number client = rt::VAL(row.number);
-  db::DBSELECTAREA(1);
-  db::DBGOTO(n);
-  if (!record_is_marked_client(n, row, client)) return false;
   if (!has_own_folder(client)) {
     log_activity(texts().number_out_of_range + row.number);
     return false;
   }
-  // Where a name could reach either of two folders, nothing of the client is removed.
-  if (!client_folders_unambiguous(client)) return false;
-  if (!remove_client_folders(client)) return false;
-  return delete_client_record(n, row, client);
+  if (!lock_client_record(n, row.name)) {
+    log_activity(texts().gave_up_waiting + row.number);
+    return false;
+  }
+  const bool gone = purge_locked_client(n, row, client);
+  db::DBUNLOCK();
+  if (gone) db::DBCOMMIT();
+  return gone;
 }
 
-void log_run_header() {
-  log_activity(texts().run_rule);
-  log_activity(texts().start);
-  log_activity(texts().station + rt::GETENV("COMPUTERNAME"));
-  log_activity(texts().user + rt::GETENV("USERNAME"));
+// The run's opening lines, which also prove that the activity log takes lines: a run
+// that could not say what it removed does not start.
+bool log_run_header() {
+  return log_activity(texts().run_rule) && log_activity(texts().start) &&
+         log_activity(texts().station + rt::GETENV("COMPUTERNAME")) &&
+         log_activity(texts().user + rt::GETENV("USERNAME"));
 }
 
 // Opens the client table shared again after the pack. The tool never goes on with an
@@ -129,7 +128,10 @@ std::vector<ui::ReportVariable> report_variables() {
 
 void BRISI() {
   ROUTINE("BRISI", "delvoka");
-  log_run_header();
+  if (!log_run_header()) {
+    ui::MSGSTOP(rt::Value(texts().log_unwritable));
+    return;
+  }
   if (!ui::MSGYESNO(rt::Value(texts().confirm_purge))) {
     log_activity(texts().declined);
     return;

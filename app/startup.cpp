@@ -31,15 +31,18 @@ bool one_data_tree() {
 // A pack that ended in the middle (the tool was killed while it packed) has left the
 // table holding the clients it moved twice, with its progress marker beside it; the
 // exclusive open finishes it. The tool never works on such a table: while another
-// program keeps it open, the operator is told and the tool ends.
+// program keeps it open, the operator is told and the tool ends. The log says a pack
+// was finished only when one was: a marker cut short as it was made (no record had
+// moved yet) is only removed, and the table keeps its deleted records for the next run.
 bool finish_interrupted_pack() {
   if (!db::pack_interrupted(client_table_for_work)) return true;
   if (!open_client_table(false)) {
     ui::MSGSTOP(rt::Value(texts().interrupted_pack_blocked));
     return false;
   }
+  const bool finished = db::pack_finished_at_open();
   db::DBCLOSEALL();
-  log_activity(texts().interrupted_pack_finished);
+  if (finished) log_activity(texts().interrupted_pack_finished);
   return true;
 }
 

@@ -45,7 +45,7 @@ Texts build() {
   t.cannot_reopen_table = "Ne mogu ponovno otvoriti bazu klijenti.dbf.";
   t.try_again = w("Pokušati ponovno?");
   t.other_tree = w("Baza u tekućoj mapi nije baza pokraj programa: ");
-  t.help = "Dva puta klikni za označavanje klijenta.";
+  t.help = w("Dva puta klikni za označavanje klijenta.");
   t.confirm_purge =
       "Brisanje podataka!\r\n\r\nPrije brisanja OBAVEZNO napraviti backup.\r\n\r\nNastaviti s brisanjem?";
   t.nothing_marked = w("Ništa nije označeno");
@@ -60,6 +60,7 @@ Texts build() {
   t.interrupted_pack_blocked =
       w("Pakiranje baze klijenti.dbf je prekinuto i nije dovršeno, a bazu drži otvorenu drugi program.\r\n"
         "Zatvorite ostale programe i ponovno pokrenite ovaj program.");
+  t.log_unwritable = "Ne mogu pisati u dnevnik Delvoka.log. Brisanje nije pokrenuto.";
   return t;
 }
 

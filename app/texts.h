@@ -57,6 +57,7 @@ struct Texts {
   std::string cancel;
   std::string purge_in_progress;
   std::string interrupted_pack_blocked;
+  std::string log_unwritable;
 };
 
 const Texts& texts();

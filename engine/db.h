@@ -104,6 +104,11 @@ void DBPACK(std::function<void()> progress = nullptr, long long every = 1);
 // pack, the file may hold the records it moved twice. Other programs never see the
 // marker; a tool that shares the table finishes the pack before it works with the table.
 bool pack_interrupted(std::string_view file);
+// Whether the exclusive open of the current area's table finished such a pack: the pass
+// went on from its marker to its end. False when there was none to finish, and when the
+// marker had been cut short while it was made: no record had moved then, so the open
+// only removed it and the table keeps its deleted records.
+bool pack_finished_at_open();
 
 // --- Creation and appending -------------------------------------------------------
 

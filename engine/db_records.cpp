@@ -141,4 +141,9 @@ bool pack_interrupted(std::string_view file) {
   return dbf1::PackMarker::exists(engine::table_file_name(file));
 }
 
+bool pack_finished_at_open() {
+  const dbf1::Table* table = current_table();
+  return table != nullptr && table->finished_interrupted_pack();
+}
+
 }  // namespace db

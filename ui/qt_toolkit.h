@@ -5,8 +5,10 @@
 namespace ui::qt {
 
 // Installs the Qt toolkit (replacing any toolkit and every window defined so far).
-// Creates the QApplication when the program has none; the platform plugin is Qt's
-// choice (QT_QPA_PLATFORM=offscreen for tests without a screen).
+// Creates the QApplication when the program has none, with Qt's own translations for
+// the user's locale, so that the boxes' standard buttons speak the operator's language
+// (English where Qt has none); the platform plugin is Qt's choice (QT_QPA_PLATFORM=
+// offscreen for tests without a screen).
 void install();
 
 }  // namespace ui::qt

@@ -1,12 +1,15 @@
 // Lays out a demo data tree in a folder (the folder of the built programs, by the run
-// command): an old eight-field client table of Croatian clients, so that the first
-// start shows the upgrade, and the thirteen module folders with client folders
-// holding nested folders and hidden files. One client carries a read-only file, so
-// that its purge fails and the log shows why.
+// command): an old eight-field client table of Croatian clients, which the first start
+// upgrades (without a box: Kopiraj.log, the backup and the rebuild table record it),
+// and the thirteen module folders with client folders holding nested folders and
+// hidden files. One client carries a read-only file, so that its purge fails and the
+// log shows why.
 //
-//   delvoka-demo-tree FOLDER
+//   delvoka-demo-tree FOLDER [--reset]
 //
-// An existing tree is replaced only when this program made it (a marker file says so).
+// A tree laid out before is kept, with the logs and marks of the runs on it, unless
+// --reset asks for a new one; even then it is replaced only when this program made it
+// (a marker file says so).
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -116,8 +119,9 @@ void write_client_folders(const fs::path& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: delvoka-demo-tree FOLDER\n";
+  const bool reset = argc == 3 && std::string(argv[2]) == "--reset";
+  if (argc != 2 && !reset) {
+    std::cerr << "usage: delvoka-demo-tree FOLDER [--reset]\n";
     return 2;
   }
   rt::ERRORSYS();
@@ -126,6 +130,11 @@ int main(int argc, char** argv) {
   if (fs::exists(data) && !fs::exists(folder / marker)) {
     std::cerr << data << " exists and was not made by this program; it is left alone.\n";
     return 1;
+  }
+  if (fs::exists(data) && !reset) {
+    std::cout << "demo data tree kept in " << folder.string()
+              << " with its logs and marks (--reset lays it anew)\n";
+    return 0;
   }
   std::error_code ignored;
   for (auto& entry : fs::recursive_directory_iterator(data, ignored))

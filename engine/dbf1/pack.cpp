@@ -141,7 +141,9 @@ bool Table::finish_interrupted_pack() {
     engine::raise_driver_error(driver_, {engine::sub::corruption, 0, PackMarker::path_for(path_), "", 0});
     return false;
   }
-  return run_pack(pass, nullptr, 1);  // after the cut, only the header is left to write
+  // After the cut, only the header is left to write.
+  finished_interrupted_pack_ = run_pack(pass, nullptr, 1);
+  return finished_interrupted_pack_;
 }
 
 }  // namespace dbf1

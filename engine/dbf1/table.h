@@ -114,6 +114,10 @@ class Table {
   // table (pack_marker.h). True when there was none or it is finished; false after a
   // raised error (the marker does not fit the table, or a read or write failed).
   bool finish_interrupted_pack();
+  // Whether finish_interrupted_pack has run a pass of a pack cut short to its end, since
+  // the open. A marker cut short while it was made does not count: no record had moved,
+  // the marker is only removed, and the deleted records stay.
+  bool finished_interrupted_pack() const { return finished_interrupted_pack_; }
 
  private:
   enum class LockAction { file_lock, file_unlock, record_lock, record_unlock, header_lock, header_unlock };
@@ -176,6 +180,7 @@ class Table {
   bool deleted_ = false;
   bool update_header_ = false;
   bool unflushed_ = false;
+  bool finished_interrupted_pack_ = false;
 
   bool file_locked_ = false;
   bool header_locked_ = false;

@@ -133,6 +133,24 @@ std::string cp1250_to_terminal(std::string_view bytes) {
   return out;
 }
 
+std::string caret_notation(std::string_view text, Controls which) {
+  constexpr unsigned char del = 0x7F;
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool line_end = c == '\r' || c == '\n';
+    const bool control = byte < 0x20 || byte == del;
+    if (line_end || (which == Controls::all && control)) {
+      out += '^';
+      out += byte == del ? '?' : static_cast<char>(byte + 0x40);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string utf8_to_cp1250(std::string_view text) {
   std::string out;
   out.reserve(text.size());

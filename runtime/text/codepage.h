@@ -31,6 +31,15 @@ std::string cp1250_to_utf8(std::string_view bytes);
 // other control character (C0 but TAB and LF, DEL, and the C1 controls the undefined
 // bytes map to) becomes "?", so text from a shared table can never steer the terminal.
 std::string cp1250_to_terminal(std::string_view bytes);
+// Which control bytes caret_notation shows.
+enum class Controls {
+  line_ends,  // CR and LF: a log line stays one line
+  all,        // every byte below 32 and DEL: a terminal shows them and obeys none
+};
+// The text with control bytes written in caret notation, as terminals echo them: a byte
+// below 32 as "^" and the byte plus 64 (CR "^M", LF "^J", TAB "^I", ESC "^["), DEL as
+// "^?". Other bytes stay as they are.
+std::string caret_notation(std::string_view text, Controls which);
 // UTF-8 to Windows-1250; a character the code page lacks becomes "?".
 std::string utf8_to_cp1250(std::string_view text);
 

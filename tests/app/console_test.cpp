@@ -200,4 +200,69 @@ INSTANTIATE_TEST_SUITE_P(
                  {"DATA/TUMBRELA/KL_005", "DATA/PELUX/KL_005", "DATA/PELUX/kl_005", "DATA/BELTIX/KL_005"}}),
     [](const ::testing::TestParamInfo<TwinTree>& info) { return info.param.name; });
 
+// A name is one cell of one row: a client name that holds line ends or escape
+// sequences can neither add rows to the list nor steer the terminal.
+TEST_F(ConsoleTest, ControlBytesInANameAreShownNotObeyed) {
+  write_client_table({{1, "Ana\r\n    9  [ da ]      99  Lažni"},
+                      {2, "Boris\x1B[2J\x1B[31mCrveni"},
+                      {3, "Tab\tZvono\x07Kraj\x7F"}});
+  const std::string output = run({"--list"});
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(output.substr(start, end - start));
+  EXPECT_EQ(lines, (std::vector<std::string>{"  red  oznaka    broj  klijent",
+                                             "    1  [    ]       1  Ana^M^J    9  [ da ]      99  Lažni",
+                                             "    2  [    ]       2  Boris^[[2J^[[31mCrveni",
+                                             "    3  [    ]       3  Tab^IZvono^GKraj^?", "  klijenata: 3"}));
+}
+
+// Every way a request falls short has an exit status of its own, so that a script can
+// tell them apart.
+struct Shortfall {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  const char* printed;
+  bool first_record_locked = false;  // another program keeps client 1's record locked
+  bool log_unwritable = false;       // a folder stands where the activity log goes
+};
+
+void PrintTo(const Shortfall& shortfall, std::ostream* out) { *out << shortfall.name; }
+
+class ConsoleStatusTest : public ConsoleTest, public ::testing::WithParamInterface<Shortfall> {};
+
+TEST_P(ConsoleStatusTest, ExitsWithItsOwnStatus) {
+  const Shortfall& shortfall = GetParam();
+  run({"--list"});  // the upgrade: the table cannot be replaced while another program has it open
+  std::unique_ptr<ChildProcess> holder;
+  if (shortfall.first_record_locked) {
+    holder = std::make_unique<ChildProcess>(
+        testing_support::child_command("lock_client_record", {tree / "DATA/klijenti.dbf", "1"}));
+    ASSERT_EQ(holder->read_line(), "locked");
+  }
+  if (shortfall.log_unwritable) tree.make_dirs("Delvoka.log");
+  const std::string output = run(shortfall.arguments, shortfall.status);
+  EXPECT_NE(output.find(shortfall.printed), std::string::npos) << output;
+  if (holder) {
+    holder->send_line("release");
+    holder->wait();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shortfalls, ConsoleStatusTest,
+    ::testing::Values(
+        Shortfall{"ARowBeforeTheFirst", {"--toggle", "0"}, 5, "nema retka 0"},
+        Shortfall{
+            "ARowPastTheLast", {"--toggle", "99", "--toggle", "1", "--list"}, 5, "[ da ]       1  Prvi"},
+        Shortfall{
+            "AToggleGivenUp", {"--toggle", "1", "--wait", "1", "--list"}, 4, "[    ]       1  Prvi", true},
+        Shortfall{"APurgeWithoutItsTrail",
+                  {"--toggle", "2", "--purge", "--yes"},
+                  2,
+                  "Ne mogu pisati u dnevnik Delvoka.log. Brisanje nije pokrenuto.",
+                  false,
+                  true}),
+    [](const ::testing::TestParamInfo<Shortfall>& info) { return info.param.name; });
+
 }  // namespace

@@ -1,9 +1,11 @@
 // Start-up: the client list, the refusals before any window, and the table upgrade.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "app/client_table.h"
+#include "runtime/error/errorsys.h"
 #include "runtime/text/codepage.h"
 #include "tests/app/tool_fixture.h"
 #include "tests/support/child.h"
@@ -210,5 +212,75 @@ TEST_F(UpgradeTest, ATableWithoutAFieldInCommonIsNeverReplaced) {
             stamped("Ne mogu prepisati sve zapise iz DATA\\KLIJENTI.DBF u DATA\\KLIJENTI1.DBF") + "\t\r\n");
   EXPECT_EQ(box_texts().size(), 1u);
 }
+
+}  // namespace
+
+// Ends the process at once when the pack's progress marker file has just been made,
+// before a byte of it is written: no record has moved yet.
+class DieAsTheMarkerIsMade final : public os::PlatformWrapper {
+ public:
+  DieAsTheMarkerIsMade() : os::PlatformWrapper(os::native_platform()) {}
+  os::Result<os::File> open_file(const std::string& path, os::Access access, os::Share share,
+                                 os::Disposition disposition) override {
+    auto opened = target().open_file(path, access, share, disposition);
+    if (path.ends_with(".pak") && disposition == os::Disposition::create_always) std::raise(SIGKILL);
+    return opened;
+  }
+};
+
+// Packs the client table exclusively and is killed: "marker" as the progress marker is
+// made, or a number: when the pass has read that many records.
+CHILD_ROUTINE(pack_and_be_killed) {
+  rt::ERRORSYS();
+  DieAsTheMarkerIsMade dying;
+  const bool at_marker = args.at(1) == "marker";
+  if (at_marker) os::install_platform(&dying);
+  db::DBSELECTAREA(1);
+  if (!db::DBUSEAREA(false, {}, args.at(0), std::nullopt, false)) return 3;
+  long long read = 0;
+  db::DBPACK([&] {
+    if (!at_marker && ++read == std::stoll(args.at(1))) std::raise(SIGKILL);
+  });
+  return 0;
+}
+
+namespace {
+
+struct KilledPack {
+  const char* name;
+  const char* killed_at;
+  bool finished;  // the next start finishes the pack and says so
+};
+
+void PrintTo(const KilledPack& killed, std::ostream* out) { *out << killed.name; }
+
+class KilledPackStartTest : public ToolTest, public testing::WithParamInterface<KilledPack> {};
+
+// The start after a pack was killed says it finished the pack only when it did.
+TEST_P(KilledPackStartTest, TheLogSaysWhatTheStartDid) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi", true, true}, {3, "Treci"}, {4, "Cetvrti"}});
+  ChildProcess packer(testing_support::child_command("pack_and_be_killed",
+                                                     {tree / "DATA/klijenti.dbf", GetParam().killed_at}));
+  ASSERT_EQ(packer.wait(), 128 + SIGKILL);
+  ASSERT_TRUE(db::pack_interrupted(tree / "DATA/klijenti.dbf"));
+  std::vector<std::string> shown;
+  operator_script = [&](ui::memory::Operator&) { shown = grid_rows(); };
+  run_tool();
+  EXPECT_FALSE(tree.exists("DATA/klijenti.pak"));
+  if (GetParam().finished) {
+    EXPECT_EQ(shown, (std::vector<std::string>{"0|Prvi|1", "0|Treci|3", "0|Cetvrti|4"}));
+    EXPECT_EQ(activity_lines(), std::vector<std::string>{stamped(
+                                    rt::utf8_to_cp1250("Dovršeno prekinuto pakiranje baze klijenti.dbf."))});
+  } else {
+    EXPECT_EQ(shown, (std::vector<std::string>{"0|Prvi|1", "1|Drugi|2", "0|Treci|3", "0|Cetvrti|4"}));
+    EXPECT_EQ(read_client_table()[1], (ClientInTable{2, "Drugi", true, true})) << "kept for the next pack";
+    EXPECT_FALSE(tree.exists("Delvoka.log"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, KilledPackStartTest,
+                         testing::Values(KilledPack{"AsTheMarkerWasMade", "marker", false},
+                                         KilledPack{"WhileRecordsMoved", "4", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The delete-mark toggle and the waits for a record another program holds locked.
 #include <gtest/gtest.h>
 
+#include "app/folder_removal.h"
 #include "runtime/os/os.h"
 #include "runtime/text/codepage.h"
 #include "tests/app/tool_fixture.h"
@@ -112,30 +113,83 @@ class PurgeLockTest : public ToggleTest {
     ToggleTest::SetUp();
     make_module_folders();
   }
+  void purge_and_look() {
+    operator_script = [this](ui::memory::Operator& window) {
+      window.click("Btn1");
+      rows_after = grid_rows();
+    };
+    run_tool();
+  }
 };
 
-TEST_F(PurgeLockTest, AGivenUpDeletionKeepsTheClientAndSaysSo) {
+TEST_F(PurgeLockTest, AGivenUpClientKeepsEveryFolderItsRecordAndItsMark) {
   write_client_table({{1, "Prvi", true}, {2, "Drugi", true}});
+  for (const char* module : delvoka::module_folders) {
+    tree.write(std::string("DATA/") + module + "/KL_001/knjiga.txt", "client 1");
+    tree.write(std::string("DATA/") + module + "/KL_002/knjiga.txt", "client 2");
+  }
   ChildProcess holder = lock_record(1);
   ASSERT_EQ(holder.read_line(), "locked");
   boxes.queue_answer(true);
   boxes.queue_wait_cancel_after(2);
-  operator_script = [this](ui::memory::Operator& window) {
-    window.click("Btn1");
-    rows_after = grid_rows();
-  };
-  run_tool();
+  purge_and_look();
   holder.send_line("release");
   holder.wait();
+  for (const char* module : delvoka::module_folders) {
+    EXPECT_EQ(tree.read(std::string("DATA/") + module + "/KL_001/knjiga.txt"), "client 1") << module;
+    EXPECT_FALSE(tree.exists(std::string("DATA/") + module + "/KL_002")) << module;
+  }
   // The holder still had the table open when the run packed, so client 2 is deleted
   // but not yet packed away.
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}, {2, "Drugi", true, true}}));
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Prvi|1", "1|Drugi|2"}));
   const auto log = activity_lines();
   ASSERT_GE(log.size(), 9u);
   EXPECT_EQ(log[4], stamped(rt::utf8_to_cp1250("Odustao od čekanja na zapis klijenta 1")));
   EXPECT_EQ(log[5], stamped("GRESKA! Klijent:1 Prvi NIJE pobrisan"));
   EXPECT_EQ(log[6], stamped("Klijent:2 Drugi je pobrisan"));
   EXPECT_EQ(log[7], stamped(rt::utf8_to_cp1250("Ukupno označeno:2 brisano:1")));
+}
+
+// Answers boxes from the test's script; at the "Ne" box, which comes while the client's
+// folders are being removed, another program tries the client's record lock.
+class LockProbingBoxes final : public ui::BoxResponder {
+ public:
+  LockProbingBoxes(ui::BoxResponder& script, std::function<std::string()> probe)
+      : script_(script), probe_(std::move(probe)) {}
+  std::vector<std::string> probes;
+
+  ui::BoxAnswer show(const ui::BoxRequest& box) override {
+    if (box.kind == ui::BoxKind::plain && box.text == "Ne") probes.push_back(probe_());
+    return script_.show(box);
+  }
+  bool wait(const ui::BoxRequest& box, const std::function<bool()>& poll) override {
+    return script_.wait(box, poll);
+  }
+
+ private:
+  ui::BoxResponder& script_;
+  std::function<std::string()> probe_;
+};
+
+TEST_F(PurgeLockTest, TheRecordStaysLockedWhileTheClientsFoldersGo) {
+  write_client_table({{1, "Prvi", true}, {2, "Drugi"}});
+  tree.write("DATA/TUMBRELA/KL_001", "a file where the folder should be");
+  tree.write("DATA/ZORP/KL_001/knjiga.txt", "client 1");
+  LockProbingBoxes probing(boxes, [this] {
+    ChildProcess other = lock_record(1);
+    const std::string answer = other.read_line();
+    other.send_line("done");
+    other.wait();
+    return answer;
+  });
+  ui::ScopedBoxResponder use(probing);
+  boxes.queue_answer(true);
+  purge_and_look();
+  EXPECT_EQ(probing.probes, std::vector<std::string>{"refused"});
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}, {2, "Drugi"}}));
+  EXPECT_FALSE(tree.exists("DATA/ZORP/KL_001")) << "the other modules were still tried";
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Prvi|1", "0|Drugi|2"}));
 }
 
 TEST_F(PurgeLockTest, AWaitingDeletionStaysOnItsRecord) {

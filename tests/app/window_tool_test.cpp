@@ -149,4 +149,57 @@ TEST_F(WindowToolTest, ClicksWhileThePurgeWaitsForALockNeverReachTheWindow) {
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {3, "Treći"}}));
 }
 
+// Clicks a button of the main window from a fresh event: an action started inside an
+// operator step would keep Qt from firing the steps' timer while its boxes are open.
+bool click_button(const char* name) {
+  if (grid() == nullptr) return false;
+  QTimer::singleShot(
+      0, [name] { static_cast<QAbstractButton*>(ui::qt::control_widget("Win1", name))->click(); });
+  return true;
+}
+
+TEST_F(WindowToolTest, TheHelpBoxShowsTheLettersAsWritten) {
+  write_client_table({{1, "Prvi"}});
+  std::string shown;
+  operator_steps.add([] { return click_button("Btn2"); });
+  operator_steps.add([&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return false;
+    shown = box->text().toStdString();
+    box->button(QMessageBox::Ok)->click();
+    return true;
+  });
+  operator_steps.add(close_window);
+  run_in_window();
+  EXPECT_EQ(shown, "Dva puta klikni za označavanje klijenta.");
+}
+
+// The "Ne" box comes while the client's folders go, under its record lock: the box lets
+// no double click through to the toggle, whose unlock would release that lock.
+TEST_F(WindowToolTest, WhileTheNeBoxIsOpenTheClientStaysLocked) {
+  write_client_table({{1, "Prvi", true}, {2, "Drugi"}});
+  tree.write("DATA/TUMBRELA/KL_001", "a file where the folder should be");
+  std::string probe;
+  operator_steps.add(
+      [] { return grid() != nullptr && grid()->model()->rowCount() == 2 && click_button("Btn1"); });
+  operator_steps.add([] { return press_in_modal_box("Nastaviti s brisanjem?", "Yes"); });
+  operator_steps.add([&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || box->text() != "Ne") return false;
+    double_click_row(1);  // would toggle client 2 and release client 1's lock, were it let through
+    QApplication::processEvents();
+    ChildProcess other = hold_record_lock(1);
+    probe = other.read_line();
+    other.send_line("done");
+    other.wait();
+    box->button(QMessageBox::Ok)->click();
+    return true;
+  });
+  operator_steps.add([] { return press_in_modal_box(QString::fromUtf8("Završeno."), "OK"); });
+  operator_steps.add(close_window);
+  run_in_window();
+  EXPECT_EQ(probe, "refused");
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}, {2, "Drugi"}}));
+}
+
 }  // namespace

@@ -82,6 +82,7 @@ TEST_F(PackMarkerTest, AKilledPackIsFinishedByTheNextExclusiveOpen) {
     EXPECT_EQ(pack_interrupted(path), die_at >= 3);
     if (!no_twins(numbers_read_shared())) ++runs_with_twins;
     use(path, false);
+    EXPECT_EQ(pack_finished_at_open(), die_at >= 3);
     const std::vector<long long> opened = numbers_in_file();
     EXPECT_TRUE(no_twins(opened));
     EXPECT_TRUE(opened == live_numbers() || opened.size() == 10) << opened.size();
@@ -156,6 +157,7 @@ TEST_F(PackMarkerTest, AMarkerCutShortWhileItWasMadeIsRemoved) {
   const std::string before = testing_support::read_file(path);
   use(path, false);
   EXPECT_TRUE(recorder.errors.empty());
+  EXPECT_FALSE(pack_finished_at_open()) << "nothing had moved: the deleted records are still there";
   EXPECT_FALSE(tree.exists("klijenti.pak"));
   DBCLOSEAREA();
   EXPECT_EQ(testing_support::read_file(path), before);

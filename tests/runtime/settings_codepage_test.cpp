@@ -76,6 +76,25 @@ TEST(CodePageTest, EveryWindows1250ByteSurvivesTheRoundTrip) {
   EXPECT_EQ(rt::utf8_to_cp1250("日"), "?");
 }
 
+TEST(CodePageTest, CaretNotationShowsControlBytes) {
+  const struct {
+    const char* text;
+    const char* line_ends;
+    const char* all;
+  } cases[] = {
+      {"Ana\r\nIvo", "Ana^M^JIvo", "Ana^M^JIvo"},
+      {"\x1B[2J\x07\x7F", "\x1B[2J\x07\x7F", "^[[2J^G^?"},
+      {"Tab\tK", "Tab\tK", "Tab^IK"},
+      {"\x01\x1F ~", "\x01\x1F ~", "^A^_ ~"},
+      {"\xC8\x9A\xE6 \x81", "\xC8\x9A\xE6 \x81", "\xC8\x9A\xE6 \x81"},  // letters stay
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rt::caret_notation(c.text, rt::Controls::line_ends), c.line_ends) << c.text;
+    EXPECT_EQ(rt::caret_notation(c.text, rt::Controls::all), c.all) << c.text;
+  }
+  EXPECT_EQ(rt::caret_notation(std::string("A\0B", 3), rt::Controls::all), "A^@B");
+}
+
 TEST(CodePageTest, TerminalTextCannotCarryControlSequences) {
   EXPECT_EQ(rt::cp1250_to_terminal("Ana\r\nIvo\rMarko\tK"), "Ana\nIvo\nMarko\tK");
   EXPECT_EQ(rt::cp1250_to_terminal("\x1B[2J\x07\x7F\x81\x9B"

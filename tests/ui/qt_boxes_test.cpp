@@ -2,6 +2,7 @@
 // answered by a timer that finds the open box, as an operator would.
 #include <gtest/gtest.h>
 
+#include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -10,6 +11,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include "tests/support/child.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/memory_toolkit.h"
 #include "ui/qt/qt_access.h"
@@ -168,5 +170,58 @@ TEST_F(QtBoxTest, WaitBoxButtonGivesUpWithoutAnotherPoll) {
   EXPECT_EQ(polls, polls_when_pressed);
   EXPECT_EQ(text, "Waiting <for> the lock");
 }
+
+}  // namespace
+
+// Shows a Yes/No box and an OK box in the Qt toolkit, as the tool does, and prints
+// "yes|no|ok|title": the texts of their standard buttons and the OK box's title.
+CHILD_ROUTINE(standard_buttons) {
+  ui::qt::install();
+  QString yes, no, ok, title;
+  when_a_box_opens([&](QWidget* box) {
+    auto* message = static_cast<QMessageBox*>(box);
+    yes = message->button(QMessageBox::Yes)->text();
+    no = message->button(QMessageBox::No)->text();
+    press(box, QMessageBox::No);
+  });
+  ui::MSGYESNO(rt::Value("Nastaviti?"));
+  when_a_box_opens([&](QWidget* box) {
+    auto* message = static_cast<QMessageBox*>(box);
+    ok = message->button(QMessageBox::Ok)->text();
+    title = message->windowTitle();
+    press(box, QMessageBox::Ok);
+  });
+  ui::MSGINFO(rt::Value("Gotovo."));
+  testing_support::tell_parent(QStringList{yes, no, ok, title}.join('|').toStdString());
+  return 0;
+}
+
+namespace {
+
+struct ButtonLanguage {
+  const char* name;
+  const char* locale;
+  const char* buttons;  // "yes|no|ok|title" as shown
+};
+
+void PrintTo(const ButtonLanguage& language, std::ostream* out) { *out << language.name; }
+
+class StandardButtonTest : public ::testing::TestWithParam<ButtonLanguage> {};
+
+// The standard buttons speak the operator's language, as Windows labels them in the
+// language of the system; English where Qt has no translation. The titles stay.
+TEST_P(StandardButtonTest, ShowsTheButtonsInTheUsersLanguage) {
+  testing_support::ChildProcess child(
+      testing_support::child_command("standard_buttons"),
+      {{"LC_ALL", GetParam().locale}, {"LANGUAGE", ""}, {"QT_QPA_PLATFORM", "offscreen"}});
+  EXPECT_EQ(child.read_line(), GetParam().buttons);
+  EXPECT_EQ(child.wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, StandardButtonTest,
+    ::testing::Values(ButtonLanguage{"Croatian", "hr_HR.UTF-8", "&Da|&Ne|U redu|Information"},
+                      ButtonLanguage{"Unknown", "xx_YY.UTF-8", "&Yes|&No|OK|Information"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

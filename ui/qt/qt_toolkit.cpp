@@ -1,5 +1,8 @@
 #include "ui/qt_toolkit.h"
 
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QTranslator>
 #include <QtWidgets/QApplication>
 
 #include "ui/core/toolkit.h"
@@ -11,13 +14,22 @@ namespace ui::qt {
 
 namespace {
 
+// The boxes' standard buttons ("Yes", "No", "OK") in the user's language, as Windows
+// labels them in the language of the system: from Qt's own translations for the
+// user's locale, and in English where Qt has none.
+void load_standard_translations(QApplication& application) {
+  auto* translator = new QTranslator(&application);
+  if (translator->load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(translator);
+}
+
 void ensure_application() {
   if (QApplication::instance() != nullptr) return;
   static int argc = 1;
   static char name[] = "delvoka";
   static char* argv[] = {name, nullptr};
   // Lives to the end of the process, as the program's windows do.
-  new QApplication(argc, argv);
+  load_standard_translations(*new QApplication(argc, argv));
 }
 
 class QtToolkit final : public core::Toolkit {

@@ -1,0 +1,110 @@
+// Every text of the tool reaches the screen as the letters written: through a real Qt
+// box, which converts the tool's Windows-1250 bytes as every widget does.
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
+#include "app/texts.h"
+#include "ui/memory_toolkit.h"
+#include "ui/qt_toolkit.h"
+#include "ui/ui.h"
+
+namespace {
+
+using delvoka::Texts;
+
+struct ShownText {
+  std::string Texts::*text;
+  const char* letters;  // as the operator must read them, in UTF-8
+};
+
+// Every member of Texts, each spelled here again.
+const ShownText all_texts[] = {
+    {&Texts::activity_log, "Delvoka.log"},
+    {&Texts::run_rule, "-----------------------------------------"},
+    {&Texts::start, "Start"},
+    {&Texts::station, "Stanica:"},
+    {&Texts::user, "Korisnik:"},
+    {&Texts::declined, "Odustao od brisanja."},
+    {&Texts::cannot_delete_file, "Ne mogu obrisati datoteku:"},
+    {&Texts::cannot_delete_folder, "Ne mogu obrisati direktorij:"},
+    {&Texts::could_not_remove, "Nisam uspio obrisati "},
+    {&Texts::client, "Klijent:"},
+    {&Texts::purged, " je pobrisan"},
+    {&Texts::error_client, "GRESKA! Klijent:"},
+    {&Texts::not_purged, " NIJE pobrisan"},
+    {&Texts::marked_total, "Ukupno označeno:"},
+    {&Texts::removed_total, " brisano:"},
+    {&Texts::end, "End"},
+    {&Texts::nothing_marked_log, "Ništa nije označeno."},
+    {&Texts::number_out_of_range, "Broj klijenta izvan raspona 0-999: "},
+    {&Texts::record_no_longer_client_head, "Zapis "},
+    {&Texts::record_no_longer_client_tail, " više nije klijent "},
+    {&Texts::record_no_longer_marked, " više nije označen za brisanje"},
+    {&Texts::gave_up_waiting, "Odustao od čekanja na zapis klijenta "},
+    {&Texts::interrupted_pack_finished, "Dovršeno prekinuto pakiranje baze klijenti.dbf."},
+    {&Texts::upgrade_log, "Kopiraj.log"},
+    {&Texts::backup_failed, "Ne mogu napraviti kopiju datoteke DATA\\KLIJENTI.DBF u DATA\\KLIJENTI.BCK"},
+    {&Texts::copy_back_failed, "Ne mogu iskopirati DATA\\KLIJENTI1.DBF u DATA\\KLIJENTI.DBF"},
+    {&Texts::copy_by_hand, "Probaj iskopirati ručno."},
+    {&Texts::new_version_installed, "Instalirana je nova verzija baze "},
+    {&Texts::append_incomplete, "Ne mogu prepisati sve zapise iz DATA\\KLIJENTI.DBF u DATA\\KLIJENTI1.DBF"},
+    {&Texts::cannot_find_file, "Ne mogu pronaći datoteku "},
+    {&Texts::cannot_open_table, "Ne mogu otvoriti bazu klijenti.dbf"},
+    {&Texts::cannot_open_for_pack, "Ne mogu otvoriti bazu klijenti.dbf za pakiranje."},
+    {&Texts::cannot_reopen_table, "Ne mogu ponovno otvoriti bazu klijenti.dbf."},
+    {&Texts::try_again, "Pokušati ponovno?"},
+    {&Texts::other_tree, "Baza u tekućoj mapi nije baza pokraj programa: "},
+    {&Texts::help, "Dva puta klikni za označavanje klijenta."},
+    {&Texts::confirm_purge,
+     "Brisanje podataka!\r\n\r\nPrije brisanja OBAVEZNO napraviti backup.\r\n\r\nNastaviti s brisanjem?"},
+    {&Texts::nothing_marked, "Ništa nije označeno"},
+    {&Texts::finished, "Završeno."},
+    {&Texts::no, "Ne"},
+    {&Texts::purge_button, "Briši označene"},
+    {&Texts::help_button, "?"},
+    {&Texts::window_caption, "Brisanje klijenata v1.1"},
+    {&Texts::waiting_for_lock, "Čekam da drugi program otpusti klijenta "},
+    {&Texts::cancel, "Odustani"},
+    {&Texts::purge_in_progress, "Brisanje je u tijeku. Pričekajte kraj."},
+    {&Texts::interrupted_pack_blocked,
+     "Pakiranje baze klijenti.dbf je prekinuto i nije dovršeno, a bazu drži otvorenu drugi program.\r\n"
+     "Zatvorite ostale programe i ponovno pokrenite ovaj program."},
+    {&Texts::log_unwritable, "Ne mogu pisati u dnevnik Delvoka.log. Brisanje nije pokrenuto."},
+};
+
+// A text added to Texts must be added to the table above.
+static_assert(sizeof(Texts) == std::size(all_texts) * sizeof(std::string));
+
+// The text of the next message box that opens, which is then closed.
+QString text_of_next_box(const std::string& cp1250) {
+  QString shown;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    timer.stop();
+    shown = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  timer.start(5);
+  ui::MSGINFO(rt::Value(cp1250));
+  return shown;
+}
+
+class ShownTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ui::qt::install(); }
+  void TearDown() override { ui::memory::install({}); }
+};
+
+TEST_F(ShownTextTest, EveryTextShowsTheLettersWritten) {
+  for (const ShownText& text : all_texts) {
+    EXPECT_EQ(text_of_next_box(delvoka::texts().*text.text).toStdString(), text.letters);
+  }
+}
+
+}  // namespace
