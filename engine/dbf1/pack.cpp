@@ -15,22 +15,57 @@ struct Table::PackPass {
   PackMarker::State start;
   std::unique_ptr<PackMarker> marker;
   bool marker_tried = false;
+  PackMarker::Progress recorded;  // what the marker says; a finishing pass starts there
 
   void note_deleted(const std::string& table_path) {
     if (marker_tried) return;
     marker_tried = true;
     marker = PackMarker::create(table_path, start);
+    recorded = start.progress;
   }
   void note_progress() {
     if (marker) marker->record(start.progress);
+    recorded = start.progress;
   }
+  // How many kept records one write may carry. A pass cut short in the middle of a write
+  // is finished from what the marker says: it reads the records after `read` again and
+  // writes them from `kept` on. So a write must never reach a record the finishing pass
+  // will read: it may cover at most the gap between the two.
+  std::uint64_t run_room() const { return recorded.read - recorded.kept; }
 };
 
+// Kept records read one by one and written to consecutive places in one call.
+struct Table::PendingRun {
+  std::string bytes;
+  std::uint64_t first = 0;  // the record number the first of them goes to
+  std::uint64_t count = 0;
+};
+
+namespace {
+// A write's size beyond which a longer run saves nothing.
+constexpr std::size_t largest_run_bytes = 1 << 20;
+}  // namespace
+
+bool Table::write_run(PackPass& pass, PendingRun& run) {
+  if (run.count == 0) return true;
+  auto put = file_->write_at(record_offset(run.first), run.bytes.data(), run.bytes.size());
+  if (!put.ok() || put.value() != run.bytes.size())
+    return raise_io(engine::sub::write, put.ok() ? 0 : put.code());
+  changed_ = false;
+  unflushed_ = true;
+  run.bytes.clear();
+  run.count = 0;
+  pass.note_progress();
+  return true;
+}
+
 // Reads the records after start.progress.read to the record count and moves every
-// kept one down over the gaps; start.progress follows the pass.
+// kept one down over the gaps, a run of them at a time; start.progress follows the
+// pass, and the marker follows every write.
 bool Table::pack_records(PackPass& pass, const std::function<void()>& progress, long long every) {
   long long since_call = 0;
   PackMarker::Progress& at = pass.start.progress;
+  PendingRun run;
   for (std::uint64_t record = at.read + 1; record <= count_; ++record) {
     recno_ = record;
     positioned_ = true;
@@ -49,15 +84,15 @@ bool Table::pack_records(PackPass& pass, const std::function<void()>& progress, 
     ++at.kept;
     if (record == at.kept && !changed_) continue;
     recno_ = at.kept;
-    auto put = file_->write_at(record_offset(at.kept), buffer_.data(), record_length_);
-    if (!put.ok() || put.value() != record_length_)
-      return raise_io(engine::sub::write, put.ok() ? 0 : put.code());
-    changed_ = false;
-    unflushed_ = true;
-    pass.note_progress();
+    if (run.count == 0) run.first = at.kept;
+    run.bytes += buffer_;
+    ++run.count;
+    if (run.count >= pass.run_room() || run.bytes.size() >= largest_run_bytes) {
+      if (!write_run(pass, run)) return false;
+    }
   }
   if (progress && since_call > 0) progress();
-  return true;
+  return write_run(pass, run);
 }
 
 // The pass's end: the new count, the end-of-file marker and the cut, the header; then

@@ -152,6 +152,8 @@ class Table {
   bool is_locked(std::uint64_t record) const;
 
   struct PackPass;
+  struct PendingRun;
+  bool write_run(PackPass& pass, PendingRun& run);
   bool pack_records(PackPass& pass, const std::function<void()>& progress, long long every);
   bool finish_pack(PackPass& pass);
   bool run_pack(PackPass& pass, const std::function<void()>& progress, long long every);

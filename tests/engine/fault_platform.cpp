@@ -15,8 +15,10 @@ class FaultFile final : public os::FileHandle {
   }
   os::Result<std::size_t> write_at(std::uint64_t offset, const void* data, std::size_t n) override {
     ++calls_->writes;
-    if (calls_->fail_write > 0 && ++calls_->writes_since_armed == calls_->fail_write)
+    if (calls_->fail_write > 0 && ++calls_->writes_since_armed == calls_->fail_write) {
+      if (calls_->torn) inner_->write_at(offset, data, n / 2);
       return os::Result<std::size_t>::failure(calls_->failure);
+    }
     return inner_->write_at(offset, data, n);
   }
   os::Result<std::uint64_t> size() override { return inner_->size(); }
@@ -54,10 +56,16 @@ os::Result<os::File> FaultPlatform::open_file(const std::string& path, os::Acces
   return os::File(std::make_unique<FaultFile>(std::move(opened.value()), calls_));
 }
 
+void FaultPlatform::tear_nth_write(int n) {
+  fail_nth_write(n);
+  calls_->torn = true;
+}
+
 void FaultPlatform::fail_nth_write(int n, os::WinCode code) {
   calls_->fail_write = n;
   calls_->writes_since_armed = 0;
   calls_->failure = code;
+  calls_->torn = false;
 }
 
 void FaultPlatform::fail_nth_lock(int n, os::WinCode code) {

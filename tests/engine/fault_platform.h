@@ -20,6 +20,7 @@ struct FileCalls {
   int fail_write = 0;
   int fail_lock = 0;
   os::WinCode failure = os::code::disk_full;
+  bool torn = false;  // the failing write stores the first half of its bytes first
   // Writes and locks counted since the failure was armed.
   int writes_since_armed = 0;
   int locks_since_armed = 0;
@@ -33,6 +34,9 @@ class FaultPlatform : public os::PlatformWrapper {
   FileCalls& calls() { return *calls_; }
   void reset_counts() { *calls_ = FileCalls{}; }
   void fail_nth_write(int n, os::WinCode code = os::code::disk_full);
+  // The Nth write stores half of its bytes and then fails, as when the machine stops in
+  // the middle of it.
+  void tear_nth_write(int n);
   void fail_nth_lock(int n, os::WinCode code = os::code::lock_violation);
 
  private:

@@ -33,20 +33,24 @@ using namespace db;
 
 constexpr std::size_t header = 322;
 constexpr std::size_t record = 209;
-constexpr const char* flags = " * ** *  *";  // ten records, four deleted
-
 class PackMarkerTest : public EngineTest {
  protected:
+  std::string flags = " * ** *  *";  // one deleted flag per record: ten records, four deleted
   std::string path;
   std::string marker() const { return tree / "klijenti.pak"; }
 
   void SetUp() override {
     DbfBytes table(client_fields());
-    for (std::size_t i = 0; i < std::string(flags).size(); ++i)
+    for (std::size_t i = 0; i < flags.size(); ++i)
       table.row(flags[i], client_texts(static_cast<int>(i + 1), "Klijent " + std::to_string(i + 1)));
     path = write_table("klijenti.dbf", table);
   }
-  static std::vector<long long> live_numbers() { return {1, 3, 6, 8, 9}; }
+  std::vector<long long> live_numbers() const {
+    std::vector<long long> live;
+    for (std::size_t i = 0; i < flags.size(); ++i)
+      if (flags[i] != '*') live.push_back(static_cast<long long>(i + 1));
+    return live;
+  }
   std::vector<long long> numbers_in_file() {
     std::vector<long long> result;
     for (DBGOTOP(); !EOF_(); DBSKIP()) result.push_back(FIELDGET(1).number().as_int());
@@ -95,9 +99,9 @@ TEST_F(PackMarkerTest, AKilledPackIsFinishedByTheNextExclusiveOpen) {
 }
 
 TEST_F(PackMarkerTest, APackStoppedByAFailingWriteIsFinishedByTheNextPack) {
-  // Writes of the pass: records 3, 6, 8, 9 move (1 to 4), then the end-of-file marker
-  // (5) and the header (6).
-  for (int failing : {1, 3, 5, 6}) {
+  // Writes of the pass: record 3 moves (1), record 6 (2), records 8 and 9 in one run (3),
+  // then the end-of-file marker (4) and the header (5).
+  for (int failing : {1, 2, 3, 4, 5}) {
     SCOPED_TRACE("write " + std::to_string(failing) + " fails");
     SetUp();
     recorder.errors.clear();
@@ -111,6 +115,34 @@ TEST_F(PackMarkerTest, APackStoppedByAFailingWriteIsFinishedByTheNextPack) {
     DBPACK();
     expect_packed();
     DBCLOSEAREA();
+  }
+}
+
+// Kept records move in runs, one write each. A write cut in the middle leaves half of
+// its bytes; a run never reaches a record the finishing pass will read again, so
+// whatever part of it landed, the next pack finishes with every live record once.
+TEST_F(PackMarkerTest, AWriteCutInTheMiddleLosesNoRecord) {
+  for (const char* table : {" * ** *  *", " *        ", "  **  ****   *  *    **"}) {
+    for (int torn = 1;; ++torn) {
+      SCOPED_TRACE(std::string(table) + ": write " + std::to_string(torn) + " cut in the middle");
+      flags = table;
+      SetUp();
+      recorder.errors.clear();
+      FaultPlatform platform;
+      os::ScopedPlatform installed(platform);
+      use(path, false);
+      platform.tear_nth_write(torn);
+      bool cut = false;
+      try {
+        DBPACK();
+      } catch (const Abandoned&) {
+        cut = true;
+      }
+      if (cut) DBPACK();
+      expect_packed();
+      DBCLOSEAREA();
+      if (!cut) break;  // every write of the pass has been cut once
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -90,6 +91,11 @@ struct IdLess {
 // starts from a folder opened by its path takes a census of its own: whatever was
 // opened before the walk began is seen. A deletion elsewhere looks for itself.
 constexpr auto census_lifetime = std::chrono::milliseconds(500);
+// A census costs about 6 microseconds for every descriptor open on the machine: 130 ms
+// beside a program that holds 20,000 files, longer when the machine is busy. It then
+// serves this many times as long as it took, so that taking censuses never fills more
+// than a fifth of a walk.
+constexpr int census_cost_share = 4;
 // How long a listed folder counts as being emptied; a longer pause in its removal only
 // costs a census of its own per entry.
 constexpr auto listing_lifetime = std::chrono::seconds(60);
@@ -97,7 +103,8 @@ constexpr auto listing_lifetime = std::chrono::seconds(60);
 struct Census {
   std::map<FileId, std::chrono::steady_clock::time_point, IdLess> listed;  // folder -> when listed
   bool taken = false;
-  std::chrono::steady_clock::time_point when;
+  std::chrono::steady_clock::time_point when;  // when it began to look
+  std::chrono::steady_clock::duration lifetime{census_lifetime};
   std::unordered_set<FileId, IdHash> open_entries;
 };
 
@@ -110,12 +117,12 @@ bool recently_listed(const FileId& folder, std::chrono::steady_clock::time_point
 }
 
 // Whether the entry, in `folder`, is known to be open nowhere else: the folder was
-// listed recently and a census taken at most census_lifetime ago saw no holder.
+// listed recently and a census that began at most its lifetime ago saw no holder.
 bool census_rules_out(const FileId& folder, const FileId& entry) {
   std::lock_guard<std::mutex> hold(census_mutex);
   const auto now = std::chrono::steady_clock::now();
   if (!recently_listed(folder, now)) return false;
-  if (!census.taken || now - census.when > census_lifetime) {
+  if (!census.taken || now - census.when > census.lifetime) {
     census.open_entries.clear();
     for_each_foreign_open_entry([&](const FileId& id) {
       census.open_entries.insert(id);
@@ -123,6 +130,8 @@ bool census_rules_out(const FileId& folder, const FileId& entry) {
     });
     census.taken = true;
     census.when = now;
+    census.lifetime = std::max<std::chrono::steady_clock::duration>(
+        census_lifetime, census_cost_share * (std::chrono::steady_clock::now() - now));
   }
   return census.open_entries.count(entry) == 0;
 }
