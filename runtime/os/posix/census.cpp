@@ -41,19 +41,9 @@ template <class Visit>
 bool for_each_held_by(int process_folder, Visit visit) {
   struct stat info {};
   if (fstatat(process_folder, "cwd", &info, 0) == 0 && visit(id_of(info))) return true;
-  int folder = openat(process_folder, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return false;
-  OpenDir descriptors(fdopendir(folder));
-  if (!descriptors) {
-    close(folder);
-    return false;
-  }
-  while (const dirent* fd = readdir(descriptors.get())) {
-    if (fd->d_name[0] == '.') continue;
-    if (fstatat(folder, fd->d_name, &info, 0) != 0 || !worth_counting(info)) continue;
-    if (visit(id_of(info))) return true;
-  }
-  return false;
+  return look_through_descriptors(process_folder, [&](const struct stat& held) {
+           return worth_counting(held) && visit(id_of(held));
+         }) == DescriptorLook::stopped;
 }
 
 // The same for every process but this one.
