@@ -5,6 +5,7 @@
 #include "app/client_table.h"
 #include "app/data_tree.h"
 #include "app/delvoka.h"
+#include "app/other_programs.h"
 #include "app/record_lock.h"
 #include "app/texts.h"
 #include "engine/db.h"
@@ -130,6 +131,13 @@ std::vector<ui::ReportVariable> report_variables() {
 void BRISI() {
   ROUTINE("BRISI", "delvoka");
   log_run_header();
+  // Where the tool cannot see every program that may have a client's files open, it
+  // could delete them from under that program: no run starts there.
+  if (const std::string refusal = purge_refusal(); !refusal.empty()) {
+    log_activity(refusal);
+    ui::MSGSTOP(rt::Value(refusal));
+    return;
+  }
   if (!ui::MSGYESNO(rt::Value(texts().confirm_purge))) {
     log_activity(texts().declined);
     return;
