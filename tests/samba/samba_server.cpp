@@ -24,7 +24,6 @@ namespace {
 constexpr const char* smbd = "/usr/sbin/smbd";
 constexpr const char* smbpasswd = "/usr/bin/smbpasswd";
 constexpr const char* python = "/usr/bin/python3";
-constexpr const char* password = "delvoka-test";
 
 // A port on the loopback interface that nothing listens on now.
 int free_port() {
@@ -79,7 +78,8 @@ std::vector<pid_t> server_children_of_this_process() {
 }  // namespace
 
 SmbClient::SmbClient(int port)
-    : process_({python, SMB_CLIENT_SCRIPT, std::to_string(port), SambaServer::user, password, "data"}) {
+    : process_({python, SMB_CLIENT_SCRIPT, std::to_string(port), SambaServer::user, SambaServer::password,
+                "data"}) {
   const std::string ready = process_.read_line();
   if (ready != "ready") ADD_FAILURE() << "the SMB client did not connect: " << ready;
 }

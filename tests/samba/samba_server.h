@@ -34,6 +34,7 @@ class SmbClient {
 class SambaServer {
  public:
   inline static const std::string user = "nobody";
+  inline static const std::string password = "delvoka-test";
 
   // Starts smbd sharing `shared_folder`, which the server's user must be able to reach;
   // returns once the server accepts connections (the test fails otherwise).
@@ -43,6 +44,7 @@ class SambaServer {
   SambaServer& operator=(const SambaServer&) = delete;
 
   const std::string& configuration() const { return configuration_; }
+  int port() const { return port_; }
   bool running() const { return smbd_ != nullptr; }
   std::unique_ptr<SmbClient> connect() const { return std::make_unique<SmbClient>(port_); }
 

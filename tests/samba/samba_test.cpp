@@ -5,6 +5,7 @@
 // see who has the files open.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -64,17 +65,18 @@ class SambaTest : public app_testing::ToolTest {
     client = server->connect();
   }
 
-  // The console front end in the tree, as root or, with `as_user`, through setpriv.
+  // The console front end in the tree, as root or through a wrapper (another user, a
+  // network mount) that takes the program and its arguments.
   std::unique_ptr<ChildProcess> start(std::vector<std::string> arguments,
-                                      std::vector<std::string> as_user = {}) {
+                                      std::vector<std::string> wrapper = {}) {
     arguments.insert(arguments.begin(), console);
-    arguments.insert(arguments.begin(), as_user.begin(), as_user.end());
+    arguments.insert(arguments.begin(), wrapper.begin(), wrapper.end());
     return std::make_unique<ChildProcess>(arguments, std::vector<std::pair<std::string, std::string>>{},
                                           tree.path());
   }
   std::string run(std::vector<std::string> arguments, int expected_status,
-                  std::vector<std::string> as_user = {}) {
-    auto program = start(std::move(arguments), std::move(as_user));
+                  std::vector<std::string> wrapper = {}) {
+    auto program = start(std::move(arguments), std::move(wrapper));
     std::string output = program->read_all();
     EXPECT_EQ(program->wait(), expected_status) << output;
     return output;
@@ -234,6 +236,35 @@ TEST_F(SambaTest, UnderKernelOplocksThePurgeWaitsForTheBreak) {
   EXPECT_TRUE(read_client_table()[1].deleted);
   // The client keeps its table open after the break, so the pack waits for another run.
   EXPECT_TRUE(says(output, "Ne mogu otvoriti bazu klijenti.dbf za pakiranje.")) << output;
+}
+
+// A Linux workstation with the data tree on an SMB mount sees only its own processes,
+// and its share byte reaches no Windows client: it lists and toggles, but leaves the
+// purge to the server or the Windows build.
+TEST_F(SambaTest, OnAnSmbMountTheToolListsAndTogglesButRefusesThePurge) {
+  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no FUSE on this machine";
+  start_server();
+  testing_support::TempDir workstation;
+  const std::vector<std::string> on_mount{"/usr/bin/setpriv",
+                                          "--pdeathsig",
+                                          "KILL",
+                                          "/usr/bin/unshare",
+                                          "--mount-proc",
+                                          "--pid",
+                                          "--fork",
+                                          "--kill-child",
+                                          "/bin/sh",
+                                          ON_SMB_MOUNT,
+                                          std::to_string(server->port()),
+                                          SambaServer::password,
+                                          workstation.path()};
+  EXPECT_TRUE(says(run({"--toggle", "1", "--list"}, 0, on_mount), "[ da ]       1  Prvi"));
+  const std::string output = run({"--purge", "--yes"}, 2, on_mount);
+  EXPECT_TRUE(says(output, "Podaci su na mrežnom disku")) << output;
+  EXPECT_TRUE(says(output, "na poslužitelju na kojem su podaci ili Windows inačicom programa")) << output;
+  EXPECT_TRUE(says(log_in_utf8(), "Podaci su na mrežnom disku")) << log_in_utf8();
+  EXPECT_EQ(tree.read("DATA/MORV/KL_002/spis.txt"), "2");
+  EXPECT_EQ(read_client_table().size(), 3u);
 }
 
 // Who the tool runs as: a user who cannot read smbd's open files may list and toggle,
