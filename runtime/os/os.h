@@ -271,8 +271,8 @@ class Platform {
   // Whether a client of a file server running on this machine holds the file open with
   // a share mode that refuses an open with `access` and `share`. Samba keeps its SMB
   // clients' share modes in tables of its own, out of reach of open_file. The answer
-  // costs a look through the process list (about 2 ms), and a run of Samba's status
-  // tool (100 to 200 ms) while a server process holds the file: for the few opens of a
+  // costs a look through the process list (1 to 2 ms), and a run of Samba's status tool
+  // (120 to 160 ms) while a server process holds the file: for the few opens of a
   // shared table, never for every open. False when no such client holds it or no such
   // server runs; a failure when a server runs but its status could not be read: its
   // tool is missing (2), fails (31), takes too long (1460) or answers what cannot be
