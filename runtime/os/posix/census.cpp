@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <unordered_set>
 
 #include "runtime/os/posix/posix_internal.h"
@@ -22,14 +24,6 @@
 namespace os::posix {
 
 namespace {
-
-bool is_pid(const char* name) {
-  if (*name == '\0') return false;
-  for (const char* p = name; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-  }
-  return true;
-}
 
 // Files and folders are what a deletion or a removal can meet; pipes, sockets and
 // devices are skipped.
@@ -118,6 +112,21 @@ bool census_rules_out(const FileId& folder, const FileId& entry) {
 }
 
 }  // namespace
+
+bool is_pid(const char* name) {
+  if (*name == '\0') return false;
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+  }
+  return true;
+}
+
+std::string read_small_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 FileId id_of(const struct stat& info) {
   return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};

@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "runtime/os/posix/json.h"
@@ -27,20 +25,6 @@ namespace {
 constexpr const char* status_tool = "/usr/bin/smbstatus";
 constexpr auto status_time_limit = std::chrono::seconds(10);
 constexpr std::size_t largest_report = 64u << 20;
-
-std::string read_small_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool is_pid(const char* name) {
-  if (*name == '\0') return false;
-  for (const char* p = name; *p != '\0'; ++p)
-    if (*p < '0' || *p > '9') return false;
-  return true;
-}
 
 // The real user id from a /proc/PID/status text; -1 when it cannot be read.
 long real_user_of(const std::string& status) {

@@ -64,6 +64,11 @@ bool is_readonly_entry(const struct stat& info);
 // The identity of an entry from its stat data.
 FileId id_of(const struct stat& info);
 
+// Whether a /proc entry's name is a process id.
+bool is_pid(const char* name);
+// The whole text of a small file such as /proc/PID/status; "" when it cannot be read.
+std::string read_small_file(const std::string& path);
+
 // How a look through one process's open descriptors ended.
 enum class DescriptorLook {
   finished,  // every descriptor that could be examined was visited

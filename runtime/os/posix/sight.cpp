@@ -29,13 +29,6 @@ constexpr int cap_dac_override = 1, cap_dac_read_search = 2, cap_sys_ptrace = 19
 // The process flag of kernel threads, which hold no files.
 constexpr unsigned long kernel_thread_flag = 0x00200000;
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The type the mount table gives the mount a device number belongs to ("" when unknown).
 std::string mount_type_of(dev_t device) {
   std::ifstream table("/proc/self/mountinfo");
@@ -74,7 +67,7 @@ bool holds_capability(const std::string& status, int capability) {
 
 // A process that could read every other one's descriptors, whoever owns them.
 bool may_read_every_process() {
-  const std::string status = read_text("/proc/self/status");
+  const std::string status = read_small_file("/proc/self/status");
   return holds_capability(status, cap_sys_ptrace) &&
          (holds_capability(status, cap_dac_read_search) || holds_capability(status, cap_dac_override));
 }
@@ -110,8 +103,8 @@ bool every_process_seen() {
   const std::string self = std::to_string(getpid());
   while (const dirent* process = readdir(proc.get())) {
     const std::string pid = process->d_name;
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
-    if (!may_hold_files(read_text("/proc/" + pid + "/stat"))) continue;
+    if (!is_pid(pid.c_str()) || pid == self) continue;
+    if (!may_hold_files(read_small_file("/proc/" + pid + "/stat"))) continue;
     if (!descriptors_readable(dirfd(proc.get()), pid)) return false;
   }
   return true;
