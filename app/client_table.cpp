@@ -1,5 +1,6 @@
 #include "app/client_table.h"
 
+#include "app/other_programs.h"
 #include "engine/db.h"
 #include "runtime/error/error.h"
 #include "runtime/values/routines.h"
@@ -80,6 +81,7 @@ rt::Array ClientRowReader::row() const {
 
 bool open_client_table(bool shared) {
   db::DBSELECTAREA(1);
+  if (held_by_server_client(std::string(client_table_for_work) + ".dbf", shared)) return false;
   return db::DBUSEAREA(false, {}, client_table_for_work, std::nullopt, shared, false);
 }
 

@@ -5,6 +5,7 @@
 #include "app/client_table.h"
 #include "app/data_tree.h"
 #include "app/delvoka.h"
+#include "app/other_programs.h"
 #include "app/record_lock.h"
 #include "app/texts.h"
 #include "engine/db.h"
@@ -130,6 +131,13 @@ void BRISI() {
   ROUTINE("BRISI", "delvoka");
   if (!log_run_header()) {
     ui::MSGSTOP(rt::Value(texts().log_unwritable));
+    return;
+  }
+  // Where the tool cannot see every program that may have a client's files open, it
+  // could delete them from under that program: no run starts there.
+  if (const std::string refusal = purge_refusal(); !refusal.empty()) {
+    log_activity(refusal);
+    ui::MSGSTOP(rt::Value(refusal));
     return;
   }
   if (!ui::MSGYESNO(rt::Value(texts().confirm_purge))) {

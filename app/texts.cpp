@@ -33,6 +33,9 @@ Texts build() {
   t.record_no_longer_marked = w(" više nije označen za brisanje");
   t.gave_up_waiting = w("Odustao od čekanja na zapis klijenta ");
   t.interrupted_pack_finished = w("Dovršeno prekinuto pakiranje baze klijenti.dbf.");
+  t.server_status_unknown_head =
+      w("Ne mogu pitati Sambu koji SMB klijenti drže bazu otvorenom (smbstatus, greška ");
+  t.server_status_unknown_tail = w("); njihov način dijeljenja se ne provjerava.");
   t.upgrade_log = "Kopiraj.log";
   t.backup_failed = "Ne mogu napraviti kopiju datoteke DATA\\KLIJENTI.DBF u DATA\\KLIJENTI.BCK";
   t.copy_back_failed = "Ne mogu iskopirati DATA\\KLIJENTI1.DBF u DATA\\KLIJENTI.DBF";
@@ -61,6 +64,13 @@ Texts build() {
       w("Pakiranje baze klijenti.dbf je prekinuto i nije dovršeno, a bazu drži otvorenu drugi program.\r\n"
         "Zatvorite ostale programe i ponovno pokrenite ovaj program.");
   t.log_unwritable = "Ne mogu pisati u dnevnik Delvoka.log. Brisanje nije pokrenuto.";
+  t.purge_refused_hidden =
+      w("Ne vidim koje datoteke drugi programi (npr. Samba) drže otvorene, pa ne smijem brisati ni pakirati. "
+        "Pokrenite brisanje kao root ili s ovlastima CAP_SYS_PTRACE i CAP_DAC_READ_SEARCH.");
+  t.purge_refused_network =
+      w("Podaci su na mrežnom disku: odavde ne vidim programe drugih računala, pa ne smijem brisati ni "
+        "pakirati. "
+        "Pokrenite brisanje na poslužitelju na kojem su podaci ili Windows inačicom programa.");
   return t;
 }
 

@@ -31,6 +31,8 @@ struct Texts {
   std::string record_no_longer_marked;
   std::string gave_up_waiting;
   std::string interrupted_pack_finished;
+  std::string server_status_unknown_head;
+  std::string server_status_unknown_tail;
   // Upgrade log "Kopiraj.log"
   std::string upgrade_log;
   std::string backup_failed;
@@ -58,6 +60,8 @@ struct Texts {
   std::string purge_in_progress;
   std::string interrupted_pack_blocked;
   std::string log_unwritable;
+  std::string purge_refused_hidden;
+  std::string purge_refused_network;
 };
 
 const Texts& texts();

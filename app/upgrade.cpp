@@ -2,6 +2,7 @@
 // keeping a backup copy and writing one line per attempt to the upgrade log.
 #include "app/client_table.h"
 #include "app/delvoka.h"
+#include "app/other_programs.h"
 #include "app/texts.h"
 #include "engine/db.h"
 #include "runtime/error/callstack.h"
@@ -42,8 +43,9 @@ bool UPGRADEKLIJENT(const std::string& full_path) {
   ROUTINE("UPGRADEKLIJENT", "delvoka");
   const std::string data = program_folder() + "\\data\\";
   db::DBSELECTAREA(1);
-  db::DBUSEAREA(false, {}, full_path, std::nullopt, true, false);
-  if (db::NETERR()) {
+  const bool held = held_by_server_client(full_path, true);
+  if (!held) db::DBUSEAREA(false, {}, full_path, std::nullopt, true, false);
+  if (held || db::NETERR()) {
     ui::MSGINFO(rt::Value(texts().cannot_open_table));
     return false;
   }

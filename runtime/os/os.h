@@ -37,6 +37,7 @@ inline constexpr WinCode too_many_open_files = 4;
 inline constexpr WinCode access_denied = 5;
 inline constexpr WinCode invalid_handle = 6;
 inline constexpr WinCode not_enough_memory = 8;
+inline constexpr WinCode invalid_data = 13;
 inline constexpr WinCode gen_failure = 31;
 inline constexpr WinCode sharing_violation = 32;
 inline constexpr WinCode lock_violation = 33;
@@ -52,6 +53,7 @@ inline constexpr WinCode file_too_large = 223;
 inline constexpr WinCode directory = 267;  // "the directory name is invalid": not a folder
 inline constexpr WinCode io_device = 1117;
 inline constexpr WinCode privilege_not_held = 1314;
+inline constexpr WinCode timeout = 1460;
 inline constexpr WinCode cant_resolve_filename = 1921;
 }  // namespace code
 
@@ -90,6 +92,17 @@ enum class Disposition {
 };
 
 enum class LockWait { no, yes };
+
+// How completely other programs' opens of files are seen (see Platform::open_file_sight).
+enum class OpenFileSight {
+  complete,
+  // Programs of other users (a file server's processes among them) run whose open files
+  // this process may not look into: it needs more privileges.
+  other_users_hidden,
+  // The folder lies on a file system that other machines use too (SMB/CIFS, NFS and
+  // the like): their programs are never seen from here.
+  network_file_system,
+};
 
 struct LocalDateTime {
   int year = 0, month = 0, day = 0;
@@ -248,6 +261,26 @@ class Platform {
   // through a link (267), the folders above it are. 2 or 3 when missing.
   virtual Result<Folder> open_folder(const std::string& path) = 0;
 
+  // How far this machine's own checks see other programs' opens of the files in a
+  // folder: deleting or exclusively opening a file another program has open is refused
+  // only when that program is seen. A process that holds the capabilities to look into
+  // every other process counts as seeing them all. Windows: always complete (the system
+  // itself refuses such deletions and opens, for programs on this machine and, through
+  // the file server, on others).
+  virtual OpenFileSight open_file_sight(const std::string& folder) = 0;
+  // Whether a client of a file server running on this machine holds the file open with
+  // a share mode that refuses an open with `access` and `share`. Samba keeps its SMB
+  // clients' share modes in tables of its own, out of reach of open_file. The answer
+  // costs a look through the process list (1 to 2 ms), and a run of Samba's status tool
+  // (120 to 160 ms) while a server process holds the file: for the few opens of a
+  // shared table, never for every open. False when no such client holds it or no such
+  // server runs; a failure when a server runs but its status could not be read: its
+  // tool is missing (2), fails (31), takes too long (1460) or answers what cannot be
+  // parsed (13), or the server's configuration may be changed by others than root (5).
+  // Windows: always false (its share modes already hold against the clients of its own
+  // file server).
+  virtual Result<bool> held_by_file_server_client(const std::string& path, Access access, Share share) = 0;
+
   virtual std::optional<std::string> get_env(const std::string& name) = 0;
   virtual std::string executable_path() = 0;
   virtual std::string current_directory() = 0;
@@ -288,6 +321,12 @@ class PlatformWrapper : public Platform {
   Result<FileId> file_id(const std::string& path) override { return target_.file_id(path); }
   Result<std::string> resolve(const std::string& path) override { return target_.resolve(path); }
   Result<Folder> open_folder(const std::string& path) override { return target_.open_folder(path); }
+  OpenFileSight open_file_sight(const std::string& folder) override {
+    return target_.open_file_sight(folder);
+  }
+  Result<bool> held_by_file_server_client(const std::string& path, Access access, Share share) override {
+    return target_.held_by_file_server_client(path, access, share);
+  }
   std::optional<std::string> get_env(const std::string& name) override { return target_.get_env(name); }
   std::string executable_path() override { return target_.executable_path(); }
   std::string current_directory() override { return target_.current_directory(); }

@@ -43,6 +43,9 @@ std::string caret_notation(std::string_view text, Controls which);
 // UTF-8 to Windows-1250; a character the code page lacks becomes "?".
 std::string utf8_to_cp1250(std::string_view text);
 
+// Appends the UTF-8 form of one code point.
+void append_utf8(std::string& out, char32_t code_point);
+
 // The Unicode code point of a Windows-1250 byte, and back (-1 when absent).
 char32_t cp1250_to_unicode(unsigned char byte);
 int unicode_to_cp1250(char32_t code_point);

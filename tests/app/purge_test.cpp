@@ -111,6 +111,48 @@ TEST_F(PurgeTest, ADeclinedConfirmationChangesNothing) {
   EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Prvi|1"}));
 }
 
+// Where the tool cannot see every program that may hold a client's files open, no run
+// starts: no question, nothing removed, the reason in the log and on screen.
+struct BlindSpot {
+  const char* name;
+  const char* blind_folder;  // in the data tree
+  os::OpenFileSight sight;
+  const char* reason;  // the start of the text, in UTF-8
+};
+
+class BlindPurgeTest : public PurgeTest, public ::testing::WithParamInterface<BlindSpot> {};
+
+TEST_P(BlindPurgeTest, NoRunStartsWhereTheToolCannotSeeWhoHasFilesOpen) {
+  write_client_table({{1, "Prvi", true}});
+  tree.write("DATA/TUMBRELA/KL_001/knjiga.txt", "1");
+  tree.write("DATA/TUMBRELA/KL_000/predlozak.txt", "0");
+  const std::string table = tree.read("DATA/klijenti.dbf");
+  const std::string blind = tree.path() + "\\" + GetParam().blind_folder;
+  seams.sight = [&](const std::string& folder) {
+    return folder == blind ? GetParam().sight : os::OpenFileSight::complete;
+  };
+  purge();
+  const auto lines = activity_lines();
+  ASSERT_EQ(lines.size(), header().size() + 1) << "the header and the reason";
+  EXPECT_EQ(rt::cp1250_to_utf8(lines.back()).rfind(stamped(GetParam().reason), 0), 0u) << lines.back();
+  EXPECT_EQ(box_texts(),
+            std::vector<std::string>{rt::cp1250_to_utf8(lines.back().substr(stamped("").size()))});
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), table);
+  EXPECT_TRUE(tree.exists("DATA/TUMBRELA/KL_001/knjiga.txt"));
+  EXPECT_TRUE(tree.exists("DATA/TUMBRELA/KL_000/predlozak.txt"));
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Prvi|1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sights, BlindPurgeTest,
+    ::testing::Values(BlindSpot{"DataOnANetworkFileSystem", "DATA", os::OpenFileSight::network_file_system,
+                                "Podaci su na mrežnom disku"},
+                      BlindSpot{"OneModuleMountedFromAServer", "DATA\\ZORP",
+                                os::OpenFileSight::network_file_system, "Podaci su na mrežnom disku"},
+                      BlindSpot{"OtherUsersProgramsHidden", "DATA", os::OpenFileSight::other_users_hidden,
+                                "Ne vidim koje datoteke drugi programi"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PurgeTest, NothingMarkedStillClearsTheTemplateFoldersAndDoesNotPack) {
   write_client_table({{1, "Prvi"}, {2, "Drugi", false, true}});
   tree.write("DATA/QUOLA/KL_000/predlozak.txt", "0");

@@ -46,6 +46,9 @@ const ShownText all_texts[] = {
     {&Texts::record_no_longer_marked, " više nije označen za brisanje"},
     {&Texts::gave_up_waiting, "Odustao od čekanja na zapis klijenta "},
     {&Texts::interrupted_pack_finished, "Dovršeno prekinuto pakiranje baze klijenti.dbf."},
+    {&Texts::server_status_unknown_head,
+     "Ne mogu pitati Sambu koji SMB klijenti drže bazu otvorenom (smbstatus, greška "},
+    {&Texts::server_status_unknown_tail, "); njihov način dijeljenja se ne provjerava."},
     {&Texts::upgrade_log, "Kopiraj.log"},
     {&Texts::backup_failed, "Ne mogu napraviti kopiju datoteke DATA\\KLIJENTI.DBF u DATA\\KLIJENTI.BCK"},
     {&Texts::copy_back_failed, "Ne mogu iskopirati DATA\\KLIJENTI1.DBF u DATA\\KLIJENTI.DBF"},
@@ -74,6 +77,13 @@ const ShownText all_texts[] = {
      "Pakiranje baze klijenti.dbf je prekinuto i nije dovršeno, a bazu drži otvorenu drugi program.\r\n"
      "Zatvorite ostale programe i ponovno pokrenite ovaj program."},
     {&Texts::log_unwritable, "Ne mogu pisati u dnevnik Delvoka.log. Brisanje nije pokrenuto."},
+    {&Texts::purge_refused_hidden,
+     "Ne vidim koje datoteke drugi programi (npr. Samba) drže otvorene, pa ne smijem brisati ni pakirati. "
+     "Pokrenite brisanje kao root ili s ovlastima CAP_SYS_PTRACE i CAP_DAC_READ_SEARCH."},
+    {&Texts::purge_refused_network,
+     "Podaci su na mrežnom disku: odavde ne vidim programe drugih računala, pa ne smijem brisati ni "
+     "pakirati. "
+     "Pokrenite brisanje na poslužitelju na kojem su podaci ili Windows inačicom programa."},
 };
 
 // A text added to Texts must be added to the table above.

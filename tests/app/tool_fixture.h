@@ -42,6 +42,11 @@ class ToolPlatform : public FixedClockPlatform {
   std::function<os::WinCode(os::Share)> client_table_open;
   os::Result<os::File> open_file(const std::string& path, os::Access access, os::Share share,
                                  os::Disposition disposition) override;
+  // What the machine sees of other programs' opens in a folder, when a test decides it.
+  std::function<os::OpenFileSight(const std::string& folder)> sight;
+  os::OpenFileSight open_file_sight(const std::string& folder) override {
+    return sight ? sight(folder) : FixedClockPlatform::open_file_sight(folder);
+  }
 };
 
 class ToolTest : public DataTreeTestOn<ToolPlatform> {

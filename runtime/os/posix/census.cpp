@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <unordered_set>
 
 #include "runtime/os/posix/posix_internal.h"
@@ -23,14 +25,6 @@
 namespace os::posix {
 
 namespace {
-
-bool is_pid(const char* name) {
-  if (*name == '\0') return false;
-  for (const char* p = name; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-  }
-  return true;
-}
 
 // Files and folders are what a deletion or a removal can meet; pipes, sockets and
 // devices are skipped.
@@ -42,19 +36,9 @@ template <class Visit>
 bool for_each_held_by(int process_folder, Visit visit) {
   struct stat info {};
   if (fstatat(process_folder, "cwd", &info, 0) == 0 && visit(id_of(info))) return true;
-  int folder = openat(process_folder, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return false;
-  OpenDir descriptors(fdopendir(folder));
-  if (!descriptors) {
-    close(folder);
-    return false;
-  }
-  while (const dirent* fd = readdir(descriptors.get())) {
-    if (fd->d_name[0] == '.') continue;
-    if (fstatat(folder, fd->d_name, &info, 0) != 0 || !worth_counting(info)) continue;
-    if (visit(id_of(info))) return true;
-  }
-  return false;
+  return look_through_descriptors(process_folder, [&](const struct stat& held) {
+           return worth_counting(held) && visit(id_of(held));
+         }) == DescriptorLook::stopped;
 }
 
 // The same for every process but this one.
@@ -137,6 +121,21 @@ bool census_rules_out(const FileId& folder, const FileId& entry) {
 }
 
 }  // namespace
+
+bool is_pid(const char* name) {
+  if (*name == '\0') return false;
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+  }
+  return true;
+}
+
+std::string read_small_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 FileId id_of(const struct stat& info) {
   return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};

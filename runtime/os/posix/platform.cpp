@@ -16,8 +16,10 @@
 #include "runtime/os/posix/copy.h"
 #include "runtime/os/posix/entries.h"
 #include "runtime/os/posix/file.h"
+#include "runtime/os/posix/file_server.h"
 #include "runtime/os/posix/folder.h"
 #include "runtime/os/posix/removal.h"
+#include "runtime/os/posix/sight.h"
 
 namespace os::posix {
 
@@ -104,6 +106,10 @@ class PosixPlatform final : public Platform {
     return resolved->path;
   }
   Result<Folder> open_folder(const std::string& path) override { return open_folder_at(path); }
+  OpenFileSight open_file_sight(const std::string& folder) override { return posix::open_file_sight(folder); }
+  Result<bool> held_by_file_server_client(const std::string& path, Access access, Share share) override {
+    return posix::held_by_file_server_client(path, access, share);
+  }
 
   std::optional<std::string> get_env(const std::string& name) override {
     const char* value = name.empty() ? nullptr : std::getenv(name.c_str());

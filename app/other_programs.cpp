@@ -1,0 +1,52 @@
+#include "app/other_programs.h"
+
+#include "app/client_table.h"
+#include "app/delvoka.h"
+#include "app/texts.h"
+#include "runtime/os/os.h"
+
+namespace delvoka {
+
+namespace {
+
+// The folders a purge run works in: DATA beside the program and the module folders in
+// it, any of which may be a mount of its own.
+std::vector<std::string> purged_folders() {
+  const std::string data = program_folder() + "\\DATA";
+  std::vector<std::string> folders{data};
+  for (const char* module : module_folders) folders.push_back(data + "\\" + module);
+  return folders;
+}
+
+}  // namespace
+
+std::string purge_refusal() {
+  bool others_hidden = false;
+  for (const std::string& folder : purged_folders()) {
+    switch (os::platform().open_file_sight(folder)) {
+      case os::OpenFileSight::network_file_system:
+        return texts().purge_refused_network;
+      case os::OpenFileSight::other_users_hidden:
+        others_hidden = true;
+        break;
+      case os::OpenFileSight::complete:
+        break;
+    }
+  }
+  return others_hidden ? texts().purge_refused_hidden : std::string();
+}
+
+bool held_by_server_client(const std::string& path, bool shared) {
+  static bool failure_told = false;
+  auto held = os::platform().held_by_file_server_client(path, os::Access::read_write,
+                                                        shared ? os::Share::shared : os::Share::exclusive);
+  if (held.ok()) return held.value();
+  if (!failure_told) {
+    failure_told = true;
+    log_activity(texts().server_status_unknown_head + std::to_string(held.code()) +
+                 texts().server_status_unknown_tail);
+  }
+  return false;
+}
+
+}  // namespace delvoka

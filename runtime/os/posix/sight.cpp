@@ -1,0 +1,144 @@
+// What the layer's checks of other programs' opens cannot see: programs of other users
+// whose descriptors this process may not read, and every program on another machine.
+#include "runtime/os/posix/sight.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace os::posix {
+
+namespace {
+
+// File system types whose files other machines open too, as statfs reports them.
+constexpr unsigned long nfs = 0x6969, smb1 = 0x517B, cifs = 0xFF534D42, smb2 = 0xFE534D42, afs = 0x5346414F,
+                        kafs = 0x6B414653, coda = 0x73757245, ncp = 0x564C, ceph = 0x00C36400,
+                        v9fs = 0x01021997, gfs2 = 0x01161970, ocfs2 = 0x7461636F;
+constexpr unsigned long fuse = 0x65735546;
+
+// Capability numbers of the two that let a process read every other one's descriptors.
+constexpr int cap_dac_override = 1, cap_dac_read_search = 2, cap_sys_ptrace = 19;
+// The process flag of kernel threads, which hold no files.
+constexpr unsigned long kernel_thread_flag = 0x00200000;
+
+// The type the mount table gives the mount a device number belongs to ("" when unknown).
+std::string mount_type_of(dev_t device) {
+  std::ifstream table("/proc/self/mountinfo");
+  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, numbers;
+    fields >> id >> parent >> numbers;
+    if (numbers != wanted) continue;
+    const std::size_t separator = line.find(" - ");
+    if (separator == std::string::npos) return std::string();
+    std::istringstream rest(line.substr(separator + 3));
+    std::string type;
+    rest >> type;
+    return type;
+  }
+  return std::string();
+}
+
+bool on_network_file_system(const std::string& folder) {
+  auto found = existing_path(folder);
+  struct statfs info {};
+  struct stat own {};
+  if (!found.ok() || statfs(found->c_str(), &info) != 0 || stat(found->c_str(), &own) != 0) return false;
+  const auto type = static_cast<unsigned long>(info.f_type);
+  return network_file_system_type(type, type == fuse ? mount_type_of(own.st_dev) : std::string());
+}
+
+bool holds_capability(const std::string& status, int capability) {
+  const std::size_t line = status.find("\nCapEff:");
+  if (line == std::string::npos) return false;
+  const unsigned long long effective = std::strtoull(status.c_str() + line + 8, nullptr, 16);
+  return ((effective >> capability) & 1u) != 0;
+}
+
+// A process that could read every other one's descriptors, whoever owns them.
+bool may_read_every_process() {
+  const std::string status = read_small_file("/proc/self/status");
+  return holds_capability(status, cap_sys_ptrace) &&
+         (holds_capability(status, cap_dac_read_search) || holds_capability(status, cap_dac_override));
+}
+
+// Kernel threads and processes that have ended hold no files.
+bool may_hold_files(const std::string& stat_line) {
+  const std::size_t name_end = stat_line.rfind(')');
+  if (name_end == std::string::npos) return false;  // gone meanwhile
+  std::istringstream fields(stat_line.substr(name_end + 1));
+  std::string state, skipped;
+  unsigned long flags = 0;
+  fields >> state;
+  for (int i = 0; i < 5; ++i) fields >> skipped;  // ppid pgrp session tty_nr tpgid
+  fields >> flags;
+  if (!fields || state == "Z" || state == "X") return false;
+  return (flags & kernel_thread_flag) == 0;
+}
+
+// Whether this process may read the descriptors of process `pid`.
+bool descriptors_readable(int proc, const std::string& pid) {
+  const int process_folder = openat(proc, pid.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (process_folder < 0) return true;  // ended meanwhile
+  const DescriptorLook look =
+      look_through_descriptors(process_folder, [](const struct stat&) { return true; });
+  close(process_folder);
+  return look != DescriptorLook::refused;
+}
+
+bool every_process_seen() {
+  if (may_read_every_process()) return true;
+  OpenDir proc(opendir("/proc"));
+  if (!proc) return false;
+  const std::string self = std::to_string(getpid());
+  while (const dirent* process = readdir(proc.get())) {
+    const std::string pid = process->d_name;
+    if (!is_pid(pid.c_str()) || pid == self) continue;
+    if (!may_hold_files(read_small_file("/proc/" + pid + "/stat"))) continue;
+    if (!descriptors_readable(dirfd(proc.get()), pid)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool network_file_system_type(unsigned long type, const std::string& mount_type) {
+  switch (type) {
+    case nfs:
+    case smb1:
+    case cifs:
+    case smb2:
+    case afs:
+    case kafs:
+    case coda:
+    case ncp:
+    case ceph:
+    case v9fs:
+    case gfs2:
+    case ocfs2:
+      return true;
+    case fuse:
+      // A FUSE file system on a disk of this machine says so; any other may be a
+      // client of a server (sshfs, smbnetfs and the like), and is taken for one.
+      return mount_type != "fuseblk";
+    default:
+      return false;
+  }
+}
+
+OpenFileSight open_file_sight(const std::string& folder) {
+  if (on_network_file_system(folder)) return OpenFileSight::network_file_system;
+  return every_process_seen() ? OpenFileSight::complete : OpenFileSight::other_users_hidden;
+}
+
+}  // namespace os::posix
