@@ -170,6 +170,45 @@ class FileHandle {
 
 using File = std::unique_ptr<FileHandle>;
 
+class FolderHandle;
+using Folder = std::unique_ptr<FolderHandle>;
+
+// An open folder. Its entries are reached relative to it and never through a link, so
+// a folder that is renamed, or replaced by a link, while the tool works in it cannot
+// send a deletion anywhere else: an open folder stays the folder it was when opened.
+// Entry names given to it are single names as a listing or find() returned them.
+class FolderHandle {
+ public:
+  virtual ~FolderHandle() = default;
+  FolderHandle() = default;
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
+
+  // The folder's entries ("." and ".." left out), ordered by ASCII-folded name; every
+  // entry described by itself (a link is L, never followed).
+  virtual Result<std::vector<DirEntry>> list() = 0;
+  // The name of the one entry that equals `spelled` with ASCII letters folded: 2 when
+  // there is none, 123 when there are several, even when one of them matches exactly
+  // (two spellings of one name must never reach two different entries).
+  virtual Result<std::string> find(const std::string& spelled) = 0;
+  // One entry described by itself; 2 when missing.
+  virtual Result<DirEntry> describe(const std::string& name) = 0;
+  // Opens the subfolder `name`: 2 when missing, 267 when it is not a folder or is a
+  // link (a link is never followed).
+  virtual Result<Folder> open_folder(const std::string& name) = 0;
+  // Deletes the file `name`, or the link `name` as a link (also a link to a folder):
+  // 2 when missing, 5 for a folder or a read-only entry, 32 while another process has
+  // the file open.
+  virtual WinCode delete_entry(const std::string& name) = 0;
+  // Removes the subfolder `name`, which must still be the folder `emptied` (opened from
+  // this one and emptied through it): 145 when it still holds entries, 32 while another
+  // process has it open or as its current directory, 5 when `name` is now another entry
+  // or the folder is read-only.
+  virtual WinCode remove_folder(const std::string& name, const FolderHandle& emptied) = 0;
+  // Which folder this is.
+  virtual FileId id() const = 0;
+};
+
 // Held for the life of the process; the operating system releases it when the
 // process ends in any way.
 class InstanceGuard {
@@ -205,6 +244,9 @@ class Platform {
   virtual Result<FileId> file_id(const std::string& path) = 0;
   // The spelled path as it reaches the file system (separators and case resolved).
   virtual Result<std::string> resolve(const std::string& path) = 0;
+  // Opens the folder a spelled path names; its last component is never followed
+  // through a link (267), the folders above it are. 2 or 3 when missing.
+  virtual Result<Folder> open_folder(const std::string& path) = 0;
 
   virtual std::optional<std::string> get_env(const std::string& name) = 0;
   virtual std::string executable_path() = 0;
@@ -245,6 +287,7 @@ class PlatformWrapper : public Platform {
   Result<DirEntry> stat_entry(const std::string& path) override { return target_.stat_entry(path); }
   Result<FileId> file_id(const std::string& path) override { return target_.file_id(path); }
   Result<std::string> resolve(const std::string& path) override { return target_.resolve(path); }
+  Result<Folder> open_folder(const std::string& path) override { return target_.open_folder(path); }
   std::optional<std::string> get_env(const std::string& name) override { return target_.get_env(name); }
   std::string executable_path() override { return target_.executable_path(); }
   std::string current_directory() override { return target_.current_directory(); }
