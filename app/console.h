@@ -23,7 +23,8 @@ inline constexpr const char* usage =
     "  --wait SECONDS  how long to wait for a record another program keeps locked before\n"
     "                  giving that client up (default 60)\n"
     "exit status: 0 done; 1 the tool stopped before its client list (see the message);\n"
-    "             2 a purge left marked clients behind; 3 the fatal error report ended it;\n"
+    "             2 a purge left marked clients behind (also when Ctrl+C stopped it, which\n"
+    "             it does between two clients); 3 the fatal error report ended it;\n"
     "             64 arguments it does not understand\n";
 
 struct Request {
@@ -55,6 +56,7 @@ class Session {
   void run(ui::memory::Operator& window);
   void interactive(ui::memory::Operator& window);
   void purge(ui::memory::Operator& window);
+  void stop_if_interrupted();
   void print_clients();
 
   class Boxes;
