@@ -2,7 +2,6 @@
 #include "app/purge.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -22,8 +21,8 @@ class PurgeTest : public ToolTest {
 
   void SetUp() override {
     ToolTest::SetUp();
-    setenv("COMPUTERNAME", "RACUNOVODSTVO-3", 1);
-    setenv("USERNAME", "ana", 1);
+    testing_support::set_environment("COMPUTERNAME", "RACUNOVODSTVO-3");
+    testing_support::set_environment("USERNAME", "ana");
     make_module_folders();
   }
 
@@ -51,7 +50,7 @@ TEST_F(PurgeTest, PurgesTheMarkedClientsButTheOneWithAReadOnlyFile) {
   tree.write("DATA/ZORP/KL_003/2015/.skriveno", "3");
   tree.write("DATA/ZORP/KL_004/ostaje.txt", "4");
   tree.write("DATA/BELTIX/KL_000/predlozak.txt", "0");
-  chmod((tree / "DATA/FIZO/KL_002/a/zakljucano.txt").c_str(), 0444);
+  testing_support::make_read_only(tree / "DATA/FIZO/KL_002/a/zakljucano.txt");
   boxes.queue_answer(true);
 
   purge();

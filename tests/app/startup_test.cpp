@@ -69,6 +69,8 @@ TEST_F(StartupTest, ATableHeldExclusivelyElsewhereIsReportedAndLeftAlone) {
   run_tool();
   EXPECT_FALSE(window_shown);
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"Ne mogu otvoriti bazu klijenti.dbf"}));
+  holder.close_input();  // on Windows the holder keeps every reader out, this test's too
+  holder.wait();
   EXPECT_EQ(tree.read("DATA/klijenti.dbf"), before);
 }
 
@@ -76,7 +78,7 @@ TEST_F(StartupTest, ACurrentDirectoryOfAnotherTreeStopsBeforeAnythingChanges) {
   write_client_table({{1, "Prvi", true}}, false);
   const std::string ours = tree.read("DATA/klijenti.dbf");
   tree.write("elsewhere/DATA/klijenti.dbf", ours);
-  ASSERT_EQ(chdir((tree / "elsewhere").c_str()), 0);
+  ASSERT_TRUE(testing_support::change_directory(tree / "elsewhere"));
   run_tool();
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"Baza u tekućoj mapi nije baza pokraj programa: " +
                                                    tree.path() + "\\data\\klijenti.dbf"}));
@@ -90,8 +92,9 @@ TEST_F(StartupTest, ATableLinkedIntoAnotherTreeDoesNotMakeItTheSameTree) {
   const std::string ours = tree.read("DATA/klijenti.dbf");
   tree.make_dirs("elsewhere/DATA");
   tree.write("elsewhere/DATA/klijenti1.dbf", "a stale rebuild table");
-  ASSERT_EQ(link((tree / "DATA/klijenti.dbf").c_str(), (tree / "elsewhere/DATA/klijenti.dbf").c_str()), 0);
-  ASSERT_EQ(chdir((tree / "elsewhere").c_str()), 0);
+  ASSERT_TRUE(
+      testing_support::make_hard_link(tree / "elsewhere/DATA/klijenti.dbf", tree / "DATA/klijenti.dbf"));
+  ASSERT_TRUE(testing_support::change_directory(tree / "elsewhere"));
   run_tool();
   EXPECT_EQ(box_texts().size(), 1u);
   EXPECT_EQ(tree.read("DATA/klijenti.dbf"), ours);

@@ -1,17 +1,21 @@
-#include "tests/support/child.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <stdexcept>
 
+#include "tests/support/child.h"
+
 namespace testing_support {
+
+struct ChildProcess::Process {
+  pid_t pid = -1;
+  int to_child = -1;
+  int from_child = -1;
+};
 
 namespace {
 
@@ -24,12 +28,13 @@ void close_quietly(int& fd) {
 
 ChildProcess::ChildProcess(std::vector<std::string> argv,
                            std::vector<std::pair<std::string, std::string>> environment,
-                           std::string working_directory) {
+                           std::string working_directory)
+    : process_(std::make_unique<Process>()) {
   int input[2], output[2];
   if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork");
-  if (pid_ == 0) {
+  process_->pid = fork();
+  if (process_->pid < 0) throw std::runtime_error("fork");
+  if (process_->pid == 0) {
     dup2(input[0], 0);
     dup2(output[1], 1);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
@@ -42,68 +47,46 @@ ChildProcess::ChildProcess(std::vector<std::string> argv,
   }
   close(input[0]);
   close(output[1]);
-  to_child_ = input[1];
-  from_child_ = output[0];
+  process_->to_child = input[1];
+  process_->from_child = output[0];
 }
 
 ChildProcess::~ChildProcess() {
-  close_quietly(to_child_);
+  close_quietly(process_->to_child);
   if (!ended_) {
     // Give a child that ends on its own a moment before it is killed.
-    for (int i = 0; i < 50 && waitpid(pid_, &status_, WNOHANG) == 0; ++i) usleep(10000);
-    if (waitpid(pid_, &status_, WNOHANG) == 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
+    for (int i = 0; i < 50 && waitpid(process_->pid, &status_, WNOHANG) == 0; ++i) usleep(10000);
+    if (waitpid(process_->pid, &status_, WNOHANG) == 0) {
+      kill(process_->pid, SIGKILL);
+      waitpid(process_->pid, &status_, 0);
     }
   }
-  close_quietly(from_child_);
+  close_quietly(process_->from_child);
 }
 
-std::string ChildProcess::read_line(int timeout_ms) {
-  for (;;) {
-    auto end = pending_.find('\n');
-    if (end != std::string::npos) {
-      std::string line = pending_.substr(0, end);
-      pending_.erase(0, end + 1);
-      return line;
-    }
-    pollfd waiting{from_child_, POLLIN, 0};
-    if (from_child_ < 0 || poll(&waiting, 1, timeout_ms) <= 0) return std::string();
-    char buffer[4096];
-    ssize_t got = read(from_child_, buffer, sizeof buffer);
-    if (got <= 0) {
-      std::string rest = pending_;
-      pending_.clear();
-      return rest;
-    }
-    pending_.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
-std::string ChildProcess::read_all(int timeout_ms) {
-  std::string all = pending_;
-  pending_.clear();
-  for (;;) {
-    pollfd waiting{from_child_, POLLIN, 0};
-    if (from_child_ < 0 || poll(&waiting, 1, timeout_ms) <= 0) return all;
-    char buffer[4096];
-    ssize_t got = read(from_child_, buffer, sizeof buffer);
-    if (got <= 0) return all;
-    all.append(buffer, static_cast<std::size_t>(got));
-  }
+ChildProcess::Reading ChildProcess::read_more(int timeout_ms) {
+  pollfd waiting{process_->from_child, POLLIN, 0};
+  if (process_->from_child < 0) return Reading::ended;
+  if (poll(&waiting, 1, timeout_ms) <= 0) return Reading::timed_out;
+  char buffer[4096];
+  ssize_t got = read(process_->from_child, buffer, sizeof buffer);
+  if (got <= 0) return Reading::ended;
+  pending_.append(buffer, static_cast<std::size_t>(got));
+  return Reading::got;
 }
 
 void ChildProcess::send_line(const std::string& line) {
   std::string data = line + "\n";
-  if (to_child_ >= 0 && write(to_child_, data.data(), data.size()) < 0) close_quietly(to_child_);
+  if (process_->to_child >= 0 && write(process_->to_child, data.data(), data.size()) < 0)
+    close_quietly(process_->to_child);
 }
 
-void ChildProcess::close_input() { close_quietly(to_child_); }
+void ChildProcess::close_input() { close_quietly(process_->to_child); }
 
 int ChildProcess::wait() {
   if (!ended_) {
-    close_quietly(to_child_);
-    waitpid(pid_, &status_, 0);
+    close_quietly(process_->to_child);
+    waitpid(process_->pid, &status_, 0);
     ended_ = true;
   }
   if (WIFEXITED(status_)) return WEXITSTATUS(status_);
@@ -112,8 +95,10 @@ int ChildProcess::wait() {
 }
 
 void ChildProcess::kill_now() {
-  if (!ended_) kill(pid_, SIGKILL);
+  if (!ended_) kill(process_->pid, SIGKILL);
 }
+
+bool ChildProcess::interrupt() { return !ended_ && kill(process_->pid, SIGINT) == 0; }
 
 std::string self_executable() {
   char buffer[4096];
@@ -121,26 +106,11 @@ std::string self_executable() {
   return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
 }
 
-std::vector<std::string> child_command(const std::string& routine, std::vector<std::string> args) {
-  std::vector<std::string> command{self_executable(), "--child=" + routine};
-  command.insert(command.end(), args.begin(), args.end());
-  return command;
+void die_at_once() {
+  raise(SIGKILL);
+  std::abort();
 }
 
-std::map<std::string, ChildRoutine>& child_routines() {
-  static std::map<std::string, ChildRoutine> routines;
-  return routines;
-}
-
-void tell_parent(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
-
-std::string hear_parent() {
-  std::string line;
-  if (!std::getline(std::cin, line)) return std::string();
-  return line;
-}
+static_assert(died_at_once_status == 128 + SIGKILL);
 
 }  // namespace testing_support

@@ -1,0 +1,164 @@
+// An open folder reaches its entries relative to itself: a folder renamed, or replaced
+// by a link, while the tool works in it cannot send a deletion anywhere else.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "runtime/os/os.h"
+#include "tests/support/child.h"
+#include "tests/support/host.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::TempDir;
+
+class FolderHandleTest : public ::testing::Test {
+ protected:
+  TempDir tree;
+
+  os::Folder open(const std::string& relative) {
+    auto opened = os::platform().open_folder(tree / relative);
+    EXPECT_TRUE(opened.ok()) << relative << ": " << opened.code();
+    return opened.ok() ? std::move(opened.value()) : nullptr;
+  }
+
+  static std::vector<std::string> names(os::FolderHandle& folder) {
+    std::vector<std::string> result;
+    auto listed = folder.list();
+    EXPECT_TRUE(listed.ok()) << listed.code();
+    if (!listed.ok()) return result;
+    for (const auto& entry : listed.value())
+      result.push_back(entry.name + ":" + os::attribute_letters(entry.attributes));
+    return result;
+  }
+};
+
+TEST_F(FolderHandleTest, ListsItsEntriesByFoldedNameWithoutDots) {
+  tree.write("KL_001/b.txt", "bb");
+  tree.write("KL_001/A.TXT", "a");
+  tree.write("KL_001/c/inner.txt", "i");
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(names(*folder), (std::vector<std::string>{"A.TXT:A", "b.txt:A", "c:D"}));
+}
+
+TEST_F(FolderHandleTest, FindsTheOneEntryOfAFoldedSpelling) {
+  tree.write("KL_001/Spis.TXT", "s");
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  auto found = folder->find("spis.txt");
+  ASSERT_TRUE(found.ok()) << found.code();
+  EXPECT_EQ(found.value(), "Spis.TXT");
+  EXPECT_EQ(folder->find("none.txt").code(), os::code::file_not_found);
+  auto described = folder->describe("Spis.TXT");
+  ASSERT_TRUE(described.ok()) << described.code();
+  EXPECT_EQ(described->size, 1u);
+  EXPECT_EQ(folder->describe("none.txt").code(), os::code::file_not_found);
+}
+
+TEST_F(FolderHandleTest, OpensSubfoldersButNeitherFilesNorLinks) {
+  tree.write("KL_001/sub/x.txt", "x");
+  tree.write("KL_001/file.txt", "f");
+  tree.write("outside/keep.txt", "k");
+  ASSERT_TRUE(testing_support::make_link(tree / "KL_001/link", tree / "outside"));
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  auto sub = folder->open_folder("sub");
+  ASSERT_TRUE(sub.ok()) << sub.code();
+  EXPECT_EQ(names(*sub.value()), (std::vector<std::string>{"x.txt:A"}));
+  EXPECT_EQ(folder->open_folder("file.txt").code(), os::code::directory);
+  EXPECT_EQ(folder->open_folder("link").code(), os::code::directory);
+  EXPECT_EQ(folder->open_folder("none").code(), os::code::file_not_found);
+  EXPECT_EQ(os::platform().open_folder(tree / "KL_001/link").code(), os::code::directory);
+  EXPECT_EQ(os::platform().open_folder(tree / "KL_001/none").code(), os::code::file_not_found);
+  EXPECT_EQ(os::platform().open_folder(tree / "none/none").code(), os::code::path_not_found);
+}
+
+TEST_F(FolderHandleTest, DeletesFilesButRefusesFoldersAndReadOnlyFiles) {
+  tree.write("KL_001/plain.txt", "p");
+  tree.write("KL_001/locked.txt", "l");
+  tree.make_dirs("KL_001/sub");
+  testing_support::make_read_only(tree / "KL_001/locked.txt");
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->delete_entry("plain.txt"), os::code::ok);
+  EXPECT_EQ(folder->delete_entry("locked.txt"), os::code::access_denied);
+  EXPECT_EQ(folder->delete_entry("sub"), os::code::access_denied);
+  EXPECT_EQ(folder->delete_entry("plain.txt"), os::code::file_not_found);
+  EXPECT_FALSE(tree.exists("KL_001/plain.txt"));
+  EXPECT_TRUE(tree.exists("KL_001/locked.txt"));
+}
+
+TEST_F(FolderHandleTest, AFileAnotherProgramHoldsIsRefusedUntilItLetsGo) {
+  tree.write("KL_001/busy.txt", "b");
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  ChildProcess plain({PLAIN_PROBE, "hold", tree / "KL_001/busy.txt"});
+  ASSERT_EQ(plain.read_line(), "ready");
+  EXPECT_EQ(folder->delete_entry("busy.txt"), os::code::sharing_violation);
+  plain.close_input();
+  plain.wait();
+  EXPECT_EQ(folder->delete_entry("busy.txt"), os::code::ok);
+}
+
+TEST_F(FolderHandleTest, RemovesOnlyTheEmptiedFolder) {
+  tree.write("KL_001/full/x.txt", "x");
+  tree.make_dirs("KL_001/empty");
+  tree.make_dirs("KL_001/other");
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  auto full = folder->open_folder("full");
+  auto empty = folder->open_folder("empty");
+  ASSERT_TRUE(full.ok() && empty.ok());
+  EXPECT_EQ(folder->remove_folder("full", *full.value()), os::code::dir_not_empty);
+  EXPECT_EQ(folder->remove_folder("other", *empty.value()), os::code::access_denied);
+  EXPECT_TRUE(tree.exists("KL_001/other"));
+  EXPECT_EQ(folder->remove_folder("empty", *empty.value()), os::code::ok);
+  empty.value().reset();
+  EXPECT_FALSE(tree.exists("KL_001/empty"));
+  EXPECT_EQ(full.value()->delete_entry("x.txt"), os::code::ok);
+  EXPECT_EQ(folder->remove_folder("full", *full.value()), os::code::ok);
+  full.value().reset();
+  EXPECT_FALSE(tree.exists("KL_001/full"));
+}
+
+// The folder being emptied is moved away and a link to a folder outside the tree takes
+// its name: the open folder still is the moved one, and nothing outside is touched.
+TEST_F(FolderHandleTest, AFolderSwappedForALinkStillDeletesInItself) {
+  tree.write("DATA/KL_001/spis.txt", "client");
+  tree.write("outside/spis.txt", "precious");
+  os::Folder folder = open("DATA/KL_001");
+  ASSERT_NE(folder, nullptr);
+  ASSERT_EQ(names(*folder), (std::vector<std::string>{"spis.txt:A"}));
+  std::filesystem::rename(tree / "DATA/KL_001", tree / "moved");
+  ASSERT_TRUE(testing_support::make_link(tree / "DATA/KL_001", tree / "outside"));
+  const os::WinCode deleted = folder->delete_entry("spis.txt");
+  EXPECT_EQ(tree.read("outside/spis.txt"), "precious");
+  if (!testing_support::wine_version().empty()) {
+    EXPECT_EQ(deleted, os::code::sharing_violation);
+    GTEST_SKIP() << testing_support::wine_deletes_by_path;
+  }
+  EXPECT_EQ(deleted, os::code::ok);
+  EXPECT_FALSE(tree.exists("moved/spis.txt"));
+}
+
+TEST_F(FolderHandleTest, ALinkInTheFolderIsDeletedAsALinkAndItsTargetSurvives) {
+  tree.write("outside/keep.txt", "k");
+  tree.make_dirs("KL_001");
+  ASSERT_TRUE(testing_support::make_link(tree / "KL_001/to_outside", tree / "outside"));
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(names(*folder), (std::vector<std::string>{"to_outside:L"}));
+  const os::WinCode deleted = folder->delete_entry("to_outside");
+  EXPECT_EQ(tree.read("outside/keep.txt"), "k");
+  if (!testing_support::wine_version().empty()) {
+    EXPECT_EQ(deleted, os::code::access_denied);
+    GTEST_SKIP() << testing_support::wine_follows_links;
+  }
+  EXPECT_EQ(deleted, os::code::ok);
+  EXPECT_FALSE(tree.exists("KL_001/to_outside"));
+}
+
+}  // namespace
