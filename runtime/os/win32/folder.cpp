@@ -3,6 +3,8 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 #include "runtime/os/listing_order.h"
 #include "runtime/text/ascii.h"
@@ -119,6 +121,8 @@ class Win32Folder final : public FolderHandle {
     auto read = read_folder(handle_.get());
     if (!read.ok()) return read.code();
     listed_ = std::move(read.value());
+    by_name_.clear();
+    for (std::size_t i = 0; i < listed_.size(); ++i) by_name_.emplace(listed_[i].name, i);
     return code::ok;
   }
 
@@ -128,15 +132,14 @@ class Win32Folder final : public FolderHandle {
   Result<ListedEntry> look_up(const std::string& name, bool fresh) {
     const std::wstring wide = to_wide(name);
     if (!is_valid_entry_name(wide)) return Result<ListedEntry>::failure(code::invalid_name);
-    auto same_name = [&](const ListedEntry& entry) { return entry.name == wide; };
-    auto found = std::find_if(listed_.begin(), listed_.end(), same_name);
-    if (fresh || found == listed_.end()) {
+    auto found = by_name_.find(wide);
+    if (fresh || found == by_name_.end()) {
       WinCode failure = refresh();
       if (failure != code::ok) return Result<ListedEntry>::failure(failure);
-      found = std::find_if(listed_.begin(), listed_.end(), same_name);
+      found = by_name_.find(wide);
     }
-    if (found == listed_.end()) return Result<ListedEntry>::failure(code::file_not_found);
-    return *found;
+    if (found == by_name_.end()) return Result<ListedEntry>::failure(code::file_not_found);
+    return listed_[found->second];
   }
 
   // Opens the entry `name` and makes sure the open reached the entry the listing shows,
@@ -179,6 +182,7 @@ class Win32Folder final : public FolderHandle {
   Handle handle_;
   FileId id_;
   std::vector<ListedEntry> listed_;
+  std::unordered_map<std::wstring, std::size_t> by_name_;  // where each name stands in listed_
 };
 
 }  // namespace
