@@ -6,6 +6,8 @@
 #include "app/client_grid.h"
 #include "app/texts.h"
 #include "runtime/error/errorsys.h"
+#include "runtime/os/os.h"
+#include "runtime/os/terminal.h"
 #include "runtime/text/codepage.h"
 #include "runtime/values/routines.h"
 #include "ui/ui.h"
@@ -104,12 +106,13 @@ void Session::install_toolkit() {
   ui::memory::Options options;
   options.event_loop = [this](ui::memory::Operator& operator_) { run(operator_); };
   options.boxes = boxes_.get();
+  options.between_events = [this] { stop_if_interrupted(); };
   ui::memory::install(std::move(options));
 }
 
 void Session::watch_fatal_report() {
   rt::FatalReport report = rt::set_fatal_report(nullptr);
-  rt::set_fatal_report([this, report](rt::ERROR& error) {
+  rt::set_fatal_report([this, report](rt::ERROR_& error) {
     fatal_ = true;
     if (report) report(error);
   });
@@ -138,9 +141,21 @@ void Session::print_clients() {
   out_ << "  klijenata: " << rows << "\n";
 }
 
+// Ctrl+C during the run stops it between two clients, never in the middle of one: a
+// client's folders and its record go together, or the client stays marked.
 void Session::purge(ui::memory::Operator& operator_) {
+  os::HeldInterrupt held;
   operator_.click("Btn1");
   marks_left_ = any_row_marked();
+  stop_if_interrupted();
+}
+
+// The run passes here between two clients (and once at its end).
+void Session::stop_if_interrupted() {
+  if (!os::HeldInterrupt::interrupted()) return;
+  marks_left_ = any_row_marked();
+  out_ << "prekinuto (Ctrl+C): brisanje je stalo između dva klijenta\n" << std::flush;
+  os::end_process(0);
 }
 
 // A toggle the operator (or the --wait limit) gave up changed nothing: the wait box

@@ -23,7 +23,8 @@ inline constexpr const char* usage =
     "  --wait SECONDS  how long to wait for a record another program keeps locked before\n"
     "                  giving that client up (default 60)\n"
     "exit status: 0 done; 1 the tool stopped before its client list (see the message);\n"
-    "             2 a purge left marked clients behind; 3 the fatal error report ended it;\n"
+    "             2 a purge left marked clients behind (also when Ctrl+C stopped it, which\n"
+    "             it does between two clients); 3 the fatal error report ended it;\n"
     "             4 a toggle was given up (another program kept the client's record locked);\n"
     "             5 a --toggle named a row the grid does not have (the rest was carried out);\n"
     "             64 arguments it does not understand;\n"
@@ -59,6 +60,7 @@ class Session {
   void interactive(ui::memory::Operator& window);
   void purge(ui::memory::Operator& window);
   void toggle(ui::memory::Operator& window, long long row);
+  void stop_if_interrupted();
   void print_clients();
 
   class Boxes;

@@ -9,6 +9,8 @@
 #include "app/delvoka.h"
 #include "runtime/error/errorsys.h"
 #include "runtime/os/os.h"
+#include "runtime/os/terminal.h"
+#include "runtime/values/routines.h"
 #include "ui/memory_toolkit.h"
 #include "ui/ui.h"
 
@@ -30,6 +32,17 @@ class SessionStatus final : public os::PlatformWrapper {
   const delvoka::console::Session& session_;
 };
 
+// The window program beside this one: this program's file name without "-console"
+// ("delvoka" here, "delvoka.exe" on Windows), so that both take the same guard.
+std::string window_program_beside() {
+  std::string own = rt::ZQ_PROGNAME();
+  const std::size_t folder_end = own.find_last_of("\\/");
+  const std::size_t suffix = own.rfind("-console");
+  if (suffix == std::string::npos || (folder_end != std::string::npos && suffix < folder_end))
+    return delvoka::program_folder() + "/delvoka";
+  return own.erase(suffix, std::string("-console").size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,13 +53,13 @@ int main(int argc, char** argv) {
   }
   os::provide_standard_environment();
   rt::ERRORSYS();
-  delvoka::console::Session session(*request, std::cin, std::cout);
+  delvoka::console::Session session(*request, os::terminal_input(), os::terminal_output());
   SessionStatus status(session);
   os::install_platform(&status);
   session.install_toolkit();
   // The window program beside this one and this front end exclude each other: both
   // hold the guard named from the window program's path.
-  ui::set_guarded_program(delvoka::program_folder() + "/delvoka");
+  ui::set_guarded_program(window_program_beside());
   ui::start_up();
   session.watch_fatal_report();
   delvoka::MAIN();

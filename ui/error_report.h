@@ -25,11 +25,11 @@ inline constexpr const char* toolkit_name = "Delvoka UI";
 // full entry and shows the box; the process ends when the box is closed. A report
 // raised while that box is open writes a shorter entry (no detailed section) and ends
 // the process at once.
-[[noreturn]] void fatal_error_report(rt::ERROR& error);
+[[noreturn]] void fatal_error_report(rt::ERROR_& error);
 
 // "Error" or "Warning", SUBSYSTEM/SUBCODE, two blanks and DESCRIPTION, then ": " and
 // FILENAME (or else OPERATION) when not empty, then " (DOS Error n)" when OSCODE is not 0.
-std::string ERRORMESSAGE(const rt::ERROR& error);
+std::string ERRORMESSAGE(const rt::ERROR_& error);
 
 // ---- The HTML error log -----------------------------------------------------------------
 
@@ -58,7 +58,7 @@ std::string html_escape(const std::string& text);
 
 // Writes the detailed section (system, settings, work areas, the error record, the
 // variables), at most once per process.
-void ERRORLOG(int handle, const rt::ERROR& error);
+void ERRORLOG(int handle, const rt::ERROR_& error);
 
 // The upper-cased text form of the detailed section: texts, numbers without blanks,
 // dates through the date format, logicals ".T."/".F." (with on_off: "ON"/"OFF"),
@@ -72,7 +72,7 @@ bool LSHOWDETAILERROR(bool on);
 
 // Shows the "Program Error" box once per process, then releases the windows, closes
 // every table and ends the process; a second call ends the process at once.
-[[noreturn]] void SHOWERROR(const std::string& message, const rt::ERROR& error);
+[[noreturn]] void SHOWERROR(const std::string& message, const rt::ERROR_& error);
 
 // The start stamp that "Time from start" counts from (start_up records it), and the
 // elapsed-time text: "0 days 0 hours 1 mins 5 secs".

@@ -22,8 +22,11 @@ using EventLoop = std::function<void(Operator&)>;
 struct Options {
   EventLoop event_loop;           // empty: the window closes as soon as it is activated
   BoxResponder* boxes = nullptr;  // the toolkit's own boxes; nullptr: the terminal
-  int screen_width = 1024;        // the screen "Center" places the window on
-  int available_height = 738;     // the screen less the task bar
+  // Runs at every PROCESSMESSAGES before the queued events: where a long action (the
+  // purge run, between two clients) lets the front end step in.
+  std::function<void()> between_events;
+  int screen_width = 1024;     // the screen "Center" places the window on
+  int available_height = 738;  // the screen less the task bar
 };
 
 // Installs the in-memory toolkit (replacing any toolkit and every window defined so far).

@@ -73,7 +73,7 @@ struct HandlerState {
 thread_local HandlerState handler_state;
 
 // Calls the handler one level deeper; the unrecoverable cases end the process.
-Value call_handler(ERROR& error) {
+Value call_handler(ERROR_& error) {
   if (!handler_state.handler) unrecoverable_error(9002, "No ERRORBLOCK() for error");
   if (handler_state.depth >= deepest_nesting)
     unrecoverable_error(9003, "Too many recursive error handler calls");
@@ -100,21 +100,21 @@ std::string generic_description(int gencode) {
   return descriptions[gencode];
 }
 
-Value ERROR::set_flag(unsigned bit, const Value& value) {
+Value ERROR_::set_flag(unsigned bit, const Value& value) {
   if (value.is_logical()) flags_ = value.logical() ? (flags_ | bit) : (flags_ & ~bit);
   return value;
 }
 
-Value ERROR::set_text(std::string& field, const Value& value) {
+Value ERROR_::set_text(std::string& field, const Value& value) {
   if (value.is_text()) field = value.text();
   return value;
 }
 
-Value ERROR::set_number(long long& field, const Value& value, bool sixteen_bits) {
+Value ERROR_::set_number(long long& field, const Value& value, bool sixteen_bits) {
   if (value.is_number()) {
     field = value.number().as_int();
   } else {
-    ERROR argument = make_error({1, 1099, "BASE", 0, "", "", "", can::substitute});
+    ERROR_ argument = make_error({1, 1099, "BASE", 0, "", "", "", can::substitute});
     argument.ARGS(Array{value});
     Value substitute = launch_substitute(argument);
     if (substitute.is_number()) field = substitute.number().as_int();
@@ -123,35 +123,35 @@ Value ERROR::set_number(long long& field, const Value& value, bool sixteen_bits)
   return value;
 }
 
-Value ERROR::ARGS(const Value& value) {
+Value ERROR_::ARGS(const Value& value) {
   if (value.is_array() || value.is_nil()) args_ = value;
   return value;
 }
-Value ERROR::CANDEFAULT(const Value& value) { return set_flag(can::fall_back, value); }
-Value ERROR::CANRETRY(const Value& value) { return set_flag(can::retry, value); }
-Value ERROR::CANSUBSTITUTE(const Value& value) { return set_flag(can::substitute, value); }
-Value ERROR::CARGO(const Value& value) {
+Value ERROR_::CANDEFAULT(const Value& value) { return set_flag(can::fall_back, value); }
+Value ERROR_::CANRETRY(const Value& value) { return set_flag(can::retry, value); }
+Value ERROR_::CANSUBSTITUTE(const Value& value) { return set_flag(can::substitute, value); }
+Value ERROR_::CARGO(const Value& value) {
   cargo_ = value;
   return value;
 }
-Value ERROR::DESCRIPTION(const Value& value) { return set_text(description_, value); }
-Value ERROR::FILENAME(const Value& value) { return set_text(filename_, value); }
-Value ERROR::GENCODE(const Value& value) {
+Value ERROR_::DESCRIPTION(const Value& value) { return set_text(description_, value); }
+Value ERROR_::FILENAME(const Value& value) { return set_text(filename_, value); }
+Value ERROR_::GENCODE(const Value& value) {
   set_number(gencode_, value);
   description_ = generic_description(static_cast<int>(gencode_));
   return value;
 }
-Value ERROR::OPERATION(const Value& value) { return set_text(operation_, value); }
-Value ERROR::OSCODE(const Value& value) { return set_number(oscode_, value); }
-Value ERROR::SEVERITY(const Value& value) { return set_number(severity_, value, true); }
-Value ERROR::SUBCODE(const Value& value) { return set_number(subcode_, value); }
-Value ERROR::SUBSYSTEM(const Value& value) { return set_text(subsystem_, value); }
-Value ERROR::TRIES(const Value& value) { return set_number(tries_, value, true); }
+Value ERROR_::OPERATION(const Value& value) { return set_text(operation_, value); }
+Value ERROR_::OSCODE(const Value& value) { return set_number(oscode_, value); }
+Value ERROR_::SEVERITY(const Value& value) { return set_number(severity_, value, true); }
+Value ERROR_::SUBCODE(const Value& value) { return set_number(subcode_, value); }
+Value ERROR_::SUBSYSTEM(const Value& value) { return set_text(subsystem_, value); }
+Value ERROR_::TRIES(const Value& value) { return set_number(tries_, value, true); }
 
-ERROR ERRORNEW() { return ERROR(); }
+ERROR_ ERRORNEW() { return ERROR_(); }
 
-ERROR make_error(const ErrorFields& fields) {
-  ERROR error;
+ERROR_ make_error(const ErrorFields& fields) {
+  ERROR_ error;
   error.GENCODE(Value(Number::integer(fields.gencode)));
   if (!fields.description.empty()) error.DESCRIPTION(Value(fields.description));
   error.SUBCODE(Value(Number::integer(fields.subcode)));
@@ -175,7 +175,7 @@ ErrorHandler ERRORBLOCK(ErrorHandler handler) {
   return previous;
 }
 
-Outcome launch(ERROR& error) {
+Outcome launch(ERROR_& error) {
   Value answer = call_handler(error);
   if (take_break_request()) return Outcome::abandon;
   if (answer.is_logical() && !error.CANSUBSTITUTE()) {
@@ -185,7 +185,7 @@ Outcome launch(ERROR& error) {
   unrecoverable_error(9001, "Error recovery failure");
 }
 
-Value launch_substitute(ERROR& error) {
+Value launch_substitute(ERROR_& error) {
   Value answer = call_handler(error);
   if (take_break_request()) return Value();
   if (!error.CANSUBSTITUTE()) unrecoverable_error(9001, "Error recovery failure");
@@ -193,7 +193,7 @@ Value launch_substitute(ERROR& error) {
 }
 
 Outcome raise(const ErrorFields& fields) {
-  ERROR error = make_error(fields);
+  ERROR_ error = make_error(fields);
   return launch(error);
 }
 

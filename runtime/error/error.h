@@ -25,7 +25,7 @@ std::string generic_description(int gencode);
 // given. A value of the wrong type leaves a logical, text or array field unchanged; a
 // non-number given to a numeric field raises a substitutable argument error and stores
 // the number the handler substitutes.
-class ERROR {
+class ERROR_ {
  public:
   const Value& ARGS() const { return args_; }
   bool CANDEFAULT() const { return (flags_ & can::fall_back) != 0; }
@@ -80,7 +80,7 @@ class ERROR {
 };
 
 // A new record: every field empty.
-ERROR ERRORNEW();
+ERROR_ ERRORNEW();
 
 // What a raiser fills in; a missing description becomes the generic one.
 struct ErrorFields {
@@ -95,9 +95,9 @@ struct ErrorFields {
   int severity = 2;
   Value args;
 };
-ERROR make_error(const ErrorFields& fields);
+ERROR_ make_error(const ErrorFields& fields);
 
-using ErrorHandler = std::function<Value(ERROR&)>;
+using ErrorHandler = std::function<Value(ERROR_&)>;
 // The installed handler; the second form installs a new one and returns the previous.
 ErrorHandler ERRORBLOCK();
 ErrorHandler ERRORBLOCK(ErrorHandler handler);
@@ -105,9 +105,9 @@ ErrorHandler ERRORBLOCK(ErrorHandler handler);
 enum class Outcome { fall_back = 0, retry = 1, abandon = 65535 };
 
 // Ordinary launch: the handler's answer must be a logical the record allows.
-Outcome launch(ERROR& error);
+Outcome launch(ERROR_& error);
 // Substitute launch: the handler's answer is the failed operation's result.
-Value launch_substitute(ERROR& error);
+Value launch_substitute(ERROR_& error);
 // Raise from the fields: fill, launch, return the outcome.
 Outcome raise(const ErrorFields& fields);
 

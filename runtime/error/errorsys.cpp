@@ -15,7 +15,7 @@ FatalReport& fatal_report() {
   return report;
 }
 
-[[noreturn]] void report_and_end(ERROR& error) {
+[[noreturn]] void report_and_end(ERROR_& error) {
   if (fatal_report()) fatal_report()(error);
   std::fprintf(stderr, "Error %s/%lld  %s\n", error.SUBSYSTEM().c_str(), error.SUBCODE(),
                error.DESCRIPTION().c_str());
@@ -31,11 +31,11 @@ FatalReport set_fatal_report(FatalReport report) {
 }
 
 void ERRORSYS() {
-  ERRORBLOCK([](ERROR& error) { return DEFERROR(error); });
+  ERRORBLOCK([](ERROR_& error) { return DEFERROR(error); });
   set_internal_failure_log(CFILEPATH(ZQ_PROGNAME()) + "\\error.log", toolkit_version_text);
 }
 
-Value DEFERROR(ERROR& error) {
+Value DEFERROR(ERROR_& error) {
   if (error.GENCODE() == 5 && error.CANSUBSTITUTE()) return Value(0);
   if (error.GENCODE() == 41 && error.CANRETRY()) return Value(true);
   if (error.GENCODE() == 21 && error.OSCODE() == 32 && error.CANDEFAULT()) {

@@ -18,11 +18,11 @@ void ERRORSYS();
 // The handler: 0 for a substitutable zero division, retry for a retryable lock
 // failure, default with the network-error flag for a sharing violation on open and
 // for a failed append lock; the fatal error report otherwise.
-Value DEFERROR(ERROR& error);
+Value DEFERROR(ERROR_& error);
 
 // The fatal error report. It must not return; the user-interface layer installs the
 // real one. Until then (and if an installed report returns) the process ends.
-using FatalReport = std::function<void(ERROR&)>;
+using FatalReport = std::function<void(ERROR_&)>;
 FatalReport set_fatal_report(FatalReport report);
 
 }  // namespace rt

@@ -1,11 +1,11 @@
 #include "app/activity_log.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "runtime/files/fileio.h"
 #include "runtime/text/codepage.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/host.h"
 
 namespace {
 
@@ -38,14 +38,15 @@ TEST_F(ActivityLogTest, ALogThatCannotBeOpenedLosesTheLineQuietly) {
   delvoka::LOGFILE("Delvoka.log", {"Start"});
   EXPECT_EQ(rt::DIRECTORY(tree / "Delvoka.log/*.*").size(), 0u) << "nothing was created inside the folder";
   tree.write("Kopiraj.log", "old\r\n");
-  chmod((tree / "Kopiraj.log").c_str(), 0444);
+  testing_support::make_read_only(tree / "Kopiraj.log");
   delvoka::LOGFILE("Kopiraj.log", {"Start"});
   EXPECT_EQ(tree.read("Kopiraj.log"), "old\r\n");
 }
 
 TEST_F(ActivityLogTest, ALinkPlantedAsTheLogReceivesNothing) {
   tree.write("elsewhere/.bashrc", "# settings\n");
-  ASSERT_EQ(symlink((tree / "elsewhere/.bashrc").c_str(), (tree / "Delvoka.log").c_str()), 0);
+  if (!testing_support::make_link(tree / "Delvoka.log", tree / "elsewhere/.bashrc"))
+    GTEST_SKIP() << testing_support::no_file_links;
   delvoka::log_activity("Klijent:1 $(rm -rf ~) je pobrisan");
   EXPECT_EQ(tree.read("elsewhere/.bashrc"), "# settings\n");
 }

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "runtime/values/settings.h"
+#include "tests/support/host.h"
 #include "tests/support/seams.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,13 +33,13 @@ class DataTreeTestOn : public ::testing::Test {
 
   void SetUp() override {
     seams.executable = tree / program_name();
-    char here[4096];
-    previous_directory = getcwd(here, sizeof here) != nullptr ? here : "/";
-    ASSERT_EQ(chdir(tree.path().c_str()), 0);
+    previous_directory = testing_support::current_directory();
+    ASSERT_TRUE(testing_support::change_directory(tree.path()));
     rt::SET(rt::set_id::date_format, rt::Value("dd.mm.yy"));
   }
   void TearDown() override {
-    if (chdir(previous_directory.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previous_directory;
+    if (!testing_support::change_directory(previous_directory))
+      ADD_FAILURE() << "cannot return to " << previous_directory;
     rt::reset_settings();
   }
 

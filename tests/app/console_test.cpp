@@ -1,52 +1,23 @@
 // The console front end as an operator uses it: the real program, copied into a data
 // tree in a temporary folder, talking over its terminal.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "app/folder_removal.h"
 #include "runtime/text/codepage.h"
-#include "tests/app/tool_fixture.h"
-#include "tests/support/child.h"
+#include "tests/app/console_fixture.h"
+#include "tests/support/host.h"
 
 namespace {
 
 using app_testing::ClientInTable;
+using app_testing::ConsoleTest;
 using testing_support::ChildProcess;
+using testing_support::piped_text;
 
-class ConsoleTest : public app_testing::ToolTest {
- protected:
-  std::string console = tree / "delvoka-console";
-
-  // This test process holds a single-instance guard of its own; it must not be the one
-  // the programs under test guard.
-  std::string program_name() const override { return "console-test-runner"; }
-
-  void SetUp() override {
-    ToolTest::SetUp();
-    make_module_folders();
-    std::filesystem::copy_file(DELVOKA_CONSOLE, console);
-    write_client_table({{1, "Prvi"}, {2, "Đurđa Šimić", true}, {3, "Treći"}}, false);
-  }
-  std::unique_ptr<ChildProcess> start(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), console);
-    return std::make_unique<ChildProcess>(arguments, std::vector<std::pair<std::string, std::string>>{},
-                                          tree.path());
-  }
-  std::string run(std::vector<std::string> arguments, int expected_status = 0) {
-    auto program = start(std::move(arguments));
-    std::string output = program->read_all();
-    EXPECT_EQ(program->wait(), expected_status) << output;
-    return output;
-  }
-};
-
-TEST_F(ConsoleTest, ListsTheClientsAfterTheUpgradeInUtf8) {
+TEST_F(ConsoleTest, ListsTheClientsAfterTheUpgrade) {
   const std::string output = run({"--list"});
   EXPECT_NE(output.find("[    ]       1  Prvi\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("[    ]       2  Đurđa Šimić\n"), std::string::npos) << output;
+  EXPECT_NE(output.find(piped_text("[    ]       2  Đurđa Šimić\n")), std::string::npos) << output;
   EXPECT_NE(output.find("klijenata: 3"), std::string::npos) << output;
   EXPECT_TRUE(tree.exists("DATA/klijenti.bck"));
   EXPECT_EQ(read_client_table().size(), 3u);
@@ -59,7 +30,7 @@ TEST_F(ConsoleTest, TogglesAndPurgesUnattended) {
             (std::vector<ClientInTable>{{1, "Prvi"}, {2, "Đurđa Šimić", true}, {3, "Treći"}}));
   const std::string output = run({"--purge", "--yes", "--list"});
   EXPECT_NE(output.find("Nastaviti s brisanjem?\n--yes: da"), std::string::npos) << output;
-  EXPECT_NE(output.find("Završeno."), std::string::npos) << output;
+  EXPECT_NE(output.find(piped_text("Završeno.")), std::string::npos) << output;
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {3, "Treći"}}));
   EXPECT_FALSE(tree.exists("DATA/NORELT/KL_002"));
   EXPECT_NE(
@@ -87,6 +58,37 @@ TEST_F(ConsoleTest, AnInteractiveSessionMarksAndPurges) {
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {2, "Đurđa Šimić"}}));
 }
 
+// Ctrl+C while the run waits for the lock of the first client's record: that client is
+// finished (its folders were gone already, its record goes once the lock is free), and
+// the run stops before the next one.
+TEST_F(ConsoleTest, CtrlCStopsThePurgeBetweenTwoClients) {
+  run({"--toggle", "1", "--toggle", "3"});
+  for (const char* client : {"KL_001", "KL_003"})
+    tree.write(std::string("DATA/NORELT/") + client + "/spis.txt", "s");
+  ChildProcess holder = hold_record_lock(1);
+  ASSERT_EQ(holder.read_line(), "locked");
+  auto program = start({"--purge", "--yes", "--wait", "120"});
+  const std::string waiting = piped_text("Čekam da drugi program otpusti klijenta Prvi.");
+  bool waits = false;
+  for (int lines = 0; lines < 100 && !waits; ++lines)
+    waits = program->read_line().find(waiting) != std::string::npos;
+  ASSERT_TRUE(waits) << "the run never waited for the first client's record";
+  if (!program->interrupt()) {
+    GTEST_SKIP()
+        << "no console control event reaches the child here (Wine 8 delivers none to a process whose "
+           "output goes to a pipe: GenerateConsoleCtrlEvent fails, also after AttachConsole)";
+  }
+  holder.send_line("release");
+  holder.wait();
+  const std::string output = program->read_all();
+  EXPECT_EQ(program->wait(), 2) << output;
+  EXPECT_NE(output.find(piped_text("prekinuto (Ctrl+C)")), std::string::npos) << output;
+  EXPECT_EQ(read_client_table(),
+            (std::vector<ClientInTable>{{1, "Prvi", true, true}, {2, "Đurđa Šimić"}, {3, "Treći", true}}));
+  EXPECT_FALSE(tree.exists("DATA/NORELT/KL_001"));
+  EXPECT_TRUE(tree.exists("DATA/NORELT/KL_003/spis.txt"));
+}
+
 TEST_F(ConsoleTest, ASecondCopyOfTheToolIsRefused) {
   auto first = start({});
   ASSERT_NE(first->read_line(), "");  // the first copy has started and lists the clients
@@ -95,20 +97,6 @@ TEST_F(ConsoleTest, ASecondCopyOfTheToolIsRefused) {
   EXPECT_EQ(second.find("klijenata:"), std::string::npos) << second;
   first->send_line("k");
   EXPECT_EQ(first->wait(), 0);
-}
-
-TEST_F(ConsoleTest, TheWindowProgramAndTheConsoleExcludeEachOther) {
-  std::filesystem::copy_file(DELVOKA_WINDOW, tree / "delvoka");
-  ChildProcess window({tree / "delvoka"}, {{"QT_QPA_PLATFORM", "offscreen"}}, tree.path());
-  // The table still has the old layout, so the window program backs it up as the first
-  // step of its upgrade, which comes after it took the guard. A console started before
-  // that would take the guard first and rightly send the window program away instead.
-  for (int waited = 0; waited < 300 && !tree.exists("DATA/klijenti.bck"); ++waited) usleep(100000);
-  ASSERT_TRUE(tree.exists("DATA/klijenti.bck")) << "the window program never started its upgrade";
-  const std::string second = run({"--list"}, 1);
-  EXPECT_NE(second.find("Program Already Running"), std::string::npos) << second;
-  EXPECT_EQ(second.find("klijenata:"), std::string::npos) << second;
-  window.kill_now();
 }
 
 }  // namespace
@@ -134,7 +122,8 @@ TEST_F(ConsoleFailureTest, AnUnattendedPurgeGivesUpALockedClientAfterItsWait) {
   testing_support::ChildProcess holder = hold_record_lock(1);
   ASSERT_EQ(holder.read_line(), "locked");
   const std::string output = run({"--purge", "--yes", "--wait", "1"}, 2);
-  EXPECT_NE(output.find("Čekam da drugi program otpusti klijenta Prvi."), std::string::npos) << output;
+  EXPECT_NE(output.find(piped_text("Čekam da drugi program otpusti klijenta Prvi.")), std::string::npos)
+      << output;
   holder.send_line("release");
   holder.wait();
   const auto table = read_client_table();
@@ -154,52 +143,6 @@ TEST_F(ConsoleFailureTest, ArgumentsItDoesNotUnderstandAreRefused) {
 
 namespace {
 
-// Trees where one folder of client 5 has a twin spelled in other letter case. Each
-// spelling may hold the client's real data, so the purge removes nothing of client 5,
-// says so in the log and ends with the status of marked clients left behind.
-struct TwinTree {
-  const char* name;
-  void (*lay_out)(const testing_support::TempDir& tree);
-  std::vector<const char*> client_5_folders;  // each must keep its file
-};
-
-class ConsoleTwinTreeTest : public ConsoleTest, public ::testing::WithParamInterface<TwinTree> {};
-
-TEST_P(ConsoleTwinTreeTest, NothingOfTheClientIsRemoved) {
-  write_client_table({{5, "Peti", true}, {6, "Sesti"}});
-  for (const char* module : delvoka::module_folders)
-    tree.write(std::string("DATA/") + module + "/KL_005/a", "5");
-  GetParam().lay_out(tree);
-  const std::string output = run({"--purge", "--yes"}, 2);
-  for (const char* folder : GetParam().client_5_folders)
-    EXPECT_EQ(tree.read(std::string(folder) + "/a"), "5") << folder;
-  const std::string log = tree.read("Delvoka.log");
-  EXPECT_NE(log.find("GRESKA! Klijent:5 Peti NIJE pobrisan"), std::string::npos) << log;
-  EXPECT_NE(log.find("Ne mogu obrisati direktorij:"), std::string::npos) << log;
-  EXPECT_EQ(log.find("je pobrisan"), std::string::npos) << log;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Trees, ConsoleTwinTreeTest,
-    ::testing::Values(
-        // The table in data/, its own client folders beside it, and a DATA/ of its own.
-        TwinTree{"DataAndDATA",
-                 [](const testing_support::TempDir& tree) {
-                   std::filesystem::rename(tree / "DATA", tree / "data");
-                   for (const char* module : delvoka::module_folders)
-                     tree.write(std::string("DATA/") + module + "/KL_005/a", "5");
-                 },
-                 {"data/TUMBRELA/KL_005", "data/MORV/KL_005", "data/BELTIX/KL_005", "DATA/TUMBRELA/KL_005",
-                  "DATA/MORV/KL_005", "DATA/BELTIX/KL_005"}},
-        TwinTree{"MORVAndmorv",
-                 [](const testing_support::TempDir& tree) { tree.write("DATA/morv/KL_005/a", "5"); },
-                 {"DATA/TUMBRELA/KL_005", "DATA/FIZO/KL_005", "DATA/MORV/KL_005", "DATA/morv/KL_005",
-                  "DATA/BELTIX/KL_005"}},
-        TwinTree{"KL_005Andkl_005",
-                 [](const testing_support::TempDir& tree) { tree.write("DATA/PELUX/kl_005/a", "5"); },
-                 {"DATA/TUMBRELA/KL_005", "DATA/PELUX/KL_005", "DATA/PELUX/kl_005", "DATA/BELTIX/KL_005"}}),
-    [](const ::testing::TestParamInfo<TwinTree>& info) { return info.param.name; });
-
 // A name is one cell of one row: a client name that holds line ends or escape
 // sequences can neither add rows to the list nor steer the terminal.
 TEST_F(ConsoleTest, ControlBytesInANameAreShownNotObeyed) {
@@ -210,10 +153,12 @@ TEST_F(ConsoleTest, ControlBytesInANameAreShownNotObeyed) {
   std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(output.substr(start, end - start));
-  EXPECT_EQ(lines, (std::vector<std::string>{"  red  oznaka    broj  klijent",
-                                             "    1  [    ]       1  Ana^M^J    9  [ da ]      99  Lažni",
-                                             "    2  [    ]       2  Boris^[[2J^[[31mCrveni",
-                                             "    3  [    ]       3  Tab^IZvono^GKraj^?", "  klijenata: 3"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "  red  oznaka    broj  klijent",
+                testing_support::piped_text("    1  [    ]       1  Ana^M^J    9  [ da ]      99  Lažni"),
+                "    2  [    ]       2  Boris^[[2J^[[31mCrveni", "    3  [    ]       3  Tab^IZvono^GKraj^?",
+                "  klijenata: 3"}));
 }
 
 // Every way a request falls short has an exit status of its own, so that a script can

@@ -2,51 +2,19 @@
 #include "app/purge.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <optional>
 
 #include "runtime/text/codepage.h"
-#include "tests/app/tool_fixture.h"
+#include "tests/app/purge_fixture.h"
 #include "tests/support/child.h"
 
 namespace {
 
 using app_testing::ClientInTable;
-using app_testing::ToolTest;
+using app_testing::PurgeTest;
 using testing_support::ChildProcess;
-
-class PurgeTest : public ToolTest {
- protected:
-  std::vector<std::string> rows_after;
-
-  void SetUp() override {
-    ToolTest::SetUp();
-    setenv("COMPUTERNAME", "RACUNOVODSTVO-3", 1);
-    setenv("USERNAME", "ana", 1);
-    make_module_folders();
-  }
-
-  // Starts the tool, clicks the purge button once and looks at the list afterwards.
-  void purge() {
-    operator_script = [this](ui::memory::Operator& window) {
-      window.click("Btn1");
-      rows_after = grid_rows();
-    };
-    run_tool();
-  }
-  std::vector<std::string> header() const {
-    return {stamped(std::string(41, '-')), stamped("Start"), stamped("Stanica:RACUNOVODSTVO-3"),
-            stamped("Korisnik:ana")};
-  }
-  std::string folder(const std::string& module, const std::string& client) const {
-    return client_path(module, client);
-  }
-};
 
 TEST_F(PurgeTest, PurgesTheMarkedClientsButTheOneWithAReadOnlyFile) {
   write_client_table({{1, "Prvi", true}, {2, "Drugi", true}, {3, "Treći", true}, {4, "Četvrti"}});
@@ -55,7 +23,7 @@ TEST_F(PurgeTest, PurgesTheMarkedClientsButTheOneWithAReadOnlyFile) {
   tree.write("DATA/ZORP/KL_003/2015/.skriveno", "3");
   tree.write("DATA/ZORP/KL_004/ostaje.txt", "4");
   tree.write("DATA/BELTIX/KL_000/predlozak.txt", "0");
-  chmod((tree / "DATA/FIZO/KL_002/a/zakljucano.txt").c_str(), 0444);
+  testing_support::make_read_only(tree / "DATA/FIZO/KL_002/a/zakljucano.txt");
   boxes.queue_answer(true);
 
   purge();
@@ -346,92 +314,5 @@ TEST_F(PurgeTest, ARefusedReopenLetsTheOperatorEndTheTool) {
   seams.client_table_open = nullptr;
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{2, "Drugi"}}));
 }
-
-}  // namespace
-
-namespace {
-
-// A limit on the size of the files this process writes, as a full disk sets one: a
-// write that crosses it stores only the bytes below it.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = previous_;
-    limited.rlim_cur = bytes;
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit previous_{};
-  void (*previous_handler_)(int) = SIG_DFL;
-};
-
-struct UnwritableLog {
-  const char* name;
-  void (*plant)(const testing_support::TempDir& tree);
-  bool disk_full = false;  // the log can grow by a few bytes only
-};
-
-void PrintTo(const UnwritableLog& log, std::ostream* out) { *out << log.name; }
-
-class UnwritableLogTest : public PurgeTest, public ::testing::WithParamInterface<UnwritableLog> {};
-
-TEST_P(UnwritableLogTest, NothingIsRemovedWithoutATrail) {
-  write_client_table({{1, "Prvi", true}, {2, "Drugi"}});
-  tree.write("DATA/TUMBRELA/KL_001/knjiga.txt", "client 1");
-  tree.write("DATA/BELTIX/KL_000/predlozak.txt", "template");
-  GetParam().plant(tree);
-  const std::string table = tree.read("DATA/klijenti.dbf");
-  boxes.queue_answer(true);  // would start the run, were the question asked
-  operator_script = [this](ui::memory::Operator& window) {
-    std::optional<FileSizeLimit> limit;
-    if (GetParam().disk_full) limit.emplace(tree.read("Delvoka.log").size() + 10);
-    window.click("Btn1");
-    limit.reset();
-    rows_after = grid_rows();
-  };
-  run_tool();
-  EXPECT_EQ(box_texts(),
-            std::vector<std::string>{"Ne mogu pisati u dnevnik Delvoka.log. Brisanje nije pokrenuto."});
-  EXPECT_EQ(boxes.pending_answers(), 1u) << "the purge's question was not asked";
-  EXPECT_EQ(tree.read("DATA/TUMBRELA/KL_001/knjiga.txt"), "client 1");
-  EXPECT_EQ(tree.read("DATA/BELTIX/KL_000/predlozak.txt"), "template");
-  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), table);
-  EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Prvi|1", "0|Drugi|2"}));
-}
-
-INSTANTIATE_TEST_SUITE_P(Causes, UnwritableLogTest,
-                         ::testing::Values(UnwritableLog{"ALinkPlantedInItsPlace",
-                                                         [](const testing_support::TempDir& tree) {
-                                                           tree.write("elsewhere/notes.txt", "notes\n");
-                                                           ASSERT_EQ(
-                                                               symlink((tree / "elsewhere/notes.txt").c_str(),
-                                                                       (tree / "Delvoka.log").c_str()),
-                                                               0);
-                                                         }},
-                                           UnwritableLog{"NoRightToWriteIt",
-                                                         [](const testing_support::TempDir& tree) {
-                                                           tree.write("Delvoka.log", "older lines\r\n");
-                                                           chmod((tree / "Delvoka.log").c_str(), 0444);
-                                                         }},
-                                           UnwritableLog{"AFolderInItsPlace",
-                                                         [](const testing_support::TempDir& tree) {
-                                                           tree.make_dirs("Delvoka.log");
-                                                         }},
-                                           UnwritableLog{"AFullDisk",
-                                                         [](const testing_support::TempDir& tree) {
-                                                           tree.write("Delvoka.log",
-                                                                      std::string(4000, 'x') + "\r\n");
-                                                         },
-                                                         true}),
-                         [](const ::testing::TestParamInfo<UnwritableLog>& info) { return info.param.name; });
 
 }  // namespace

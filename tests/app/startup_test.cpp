@@ -1,7 +1,6 @@
 // Start-up: the client list, the refusals before any window, and the table upgrade.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 
 #include "app/client_table.h"
@@ -71,6 +70,8 @@ TEST_F(StartupTest, ATableHeldExclusivelyElsewhereIsReportedAndLeftAlone) {
   run_tool();
   EXPECT_FALSE(window_shown);
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"Ne mogu otvoriti bazu klijenti.dbf"}));
+  holder.close_input();  // on Windows the holder keeps every reader out, this test's too
+  holder.wait();
   EXPECT_EQ(tree.read("DATA/klijenti.dbf"), before);
 }
 
@@ -78,7 +79,7 @@ TEST_F(StartupTest, ACurrentDirectoryOfAnotherTreeStopsBeforeAnythingChanges) {
   write_client_table({{1, "Prvi", true}}, false);
   const std::string ours = tree.read("DATA/klijenti.dbf");
   tree.write("elsewhere/DATA/klijenti.dbf", ours);
-  ASSERT_EQ(chdir((tree / "elsewhere").c_str()), 0);
+  ASSERT_TRUE(testing_support::change_directory(tree / "elsewhere"));
   run_tool();
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"Baza u tekućoj mapi nije baza pokraj programa: " +
                                                    tree.path() + "\\data\\klijenti.dbf"}));
@@ -92,8 +93,9 @@ TEST_F(StartupTest, ATableLinkedIntoAnotherTreeDoesNotMakeItTheSameTree) {
   const std::string ours = tree.read("DATA/klijenti.dbf");
   tree.make_dirs("elsewhere/DATA");
   tree.write("elsewhere/DATA/klijenti1.dbf", "a stale rebuild table");
-  ASSERT_EQ(link((tree / "DATA/klijenti.dbf").c_str(), (tree / "elsewhere/DATA/klijenti.dbf").c_str()), 0);
-  ASSERT_EQ(chdir((tree / "elsewhere").c_str()), 0);
+  ASSERT_TRUE(
+      testing_support::make_hard_link(tree / "elsewhere/DATA/klijenti.dbf", tree / "DATA/klijenti.dbf"));
+  ASSERT_TRUE(testing_support::change_directory(tree / "elsewhere"));
   run_tool();
   EXPECT_EQ(box_texts().size(), 1u);
   EXPECT_EQ(tree.read("DATA/klijenti.dbf"), ours);
@@ -223,7 +225,8 @@ class DieAsTheMarkerIsMade final : public os::PlatformWrapper {
   os::Result<os::File> open_file(const std::string& path, os::Access access, os::Share share,
                                  os::Disposition disposition) override {
     auto opened = target().open_file(path, access, share, disposition);
-    if (path.ends_with(".pak") && disposition == os::Disposition::create_always) std::raise(SIGKILL);
+    if (path.ends_with(".pak") && disposition == os::Disposition::create_always)
+      testing_support::die_at_once();
     return opened;
   }
 };
@@ -239,7 +242,7 @@ CHILD_ROUTINE(pack_and_be_killed) {
   if (!db::DBUSEAREA(false, {}, args.at(0), std::nullopt, false)) return 3;
   long long read = 0;
   db::DBPACK([&] {
-    if (!at_marker && ++read == std::stoll(args.at(1))) std::raise(SIGKILL);
+    if (!at_marker && ++read == std::stoll(args.at(1))) testing_support::die_at_once();
   });
   return 0;
 }
@@ -261,7 +264,7 @@ TEST_P(KilledPackStartTest, TheLogSaysWhatTheStartDid) {
   write_client_table({{1, "Prvi"}, {2, "Drugi", true, true}, {3, "Treci"}, {4, "Cetvrti"}});
   ChildProcess packer(testing_support::child_command("pack_and_be_killed",
                                                      {tree / "DATA/klijenti.dbf", GetParam().killed_at}));
-  ASSERT_EQ(packer.wait(), 128 + SIGKILL);
+  ASSERT_EQ(packer.wait(), testing_support::died_at_once_status);
   ASSERT_TRUE(db::pack_interrupted(tree / "DATA/klijenti.dbf"));
   std::vector<std::string> shown;
   operator_script = [&](ui::memory::Operator&) { shown = grid_rows(); };

@@ -49,12 +49,12 @@ os::Result<os::File> ToolPlatform::open_file(const std::string& path, os::Access
 void ToolTest::SetUp() {
   DataTreeTestOn<ToolPlatform>::SetUp();
   rt::ERRORSYS();
-  rt::set_fatal_report([](rt::ERROR& error) {
+  rt::set_fatal_report([](rt::ERROR_& error) {
     throw FatalReport{error.GENCODE(), error.SUBCODE(), error.DESCRIPTION()};
   });
   install_window();
   ui::start_up();
-  rt::set_fatal_report([](rt::ERROR& error) {
+  rt::set_fatal_report([](rt::ERROR_& error) {
     throw FatalReport{error.GENCODE(), error.SUBCODE(), error.DESCRIPTION()};
   });
 }

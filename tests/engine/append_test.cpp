@@ -153,7 +153,7 @@ TEST_F(AppendTest, ACopyThatFailsMarksItsRecordDeletedAndStops) {
   open_rebuild();
   recorder.errors.clear();
   // The recorder answers default, which continues; a handler that breaks ends the walk.
-  rt::ErrorHandler breaking = rt::ERRORBLOCK([](rt::ERROR&) {
+  rt::ErrorHandler breaking = rt::ERRORBLOCK([](rt::ERROR_&) {
     rt::request_break();
     return rt::Value(false);
   });

@@ -16,7 +16,7 @@ void put_le(std::string& bytes, std::size_t offset, std::uint64_t value, int siz
 
 namespace {
 
-Raised raised_of(const rt::ERROR& error) {
+Raised raised_of(const rt::ERROR_& error) {
   Raised raised;
   raised.gencode = error.GENCODE();
   raised.subcode = error.SUBCODE();
@@ -31,8 +31,8 @@ Raised raised_of(const rt::ERROR& error) {
 }  // namespace
 
 SystemHandler::SystemHandler() {
-  previous_ = rt::ERRORBLOCK([](rt::ERROR& error) { return rt::DEFERROR(error); });
-  previous_report_ = rt::set_fatal_report([](rt::ERROR& error) { throw FatalReported{raised_of(error)}; });
+  previous_ = rt::ERRORBLOCK([](rt::ERROR_& error) { return rt::DEFERROR(error); });
+  previous_report_ = rt::set_fatal_report([](rt::ERROR_& error) { throw FatalReported{raised_of(error)}; });
 }
 
 SystemHandler::~SystemHandler() {
@@ -41,7 +41,7 @@ SystemHandler::~SystemHandler() {
 }
 
 ErrorRecorder::ErrorRecorder() {
-  previous_ = rt::ERRORBLOCK([this](rt::ERROR& error) -> rt::Value {
+  previous_ = rt::ERRORBLOCK([this](rt::ERROR_& error) -> rt::Value {
     const Raised raised = raised_of(error);
     errors.push_back(raised);
     if (error.CANRETRY() && retries > 0) {

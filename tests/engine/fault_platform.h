@@ -28,7 +28,8 @@ struct FileCalls {
 
 class FaultPlatform : public os::PlatformWrapper {
  public:
-  FaultPlatform() : os::PlatformWrapper(os::native_platform()), calls_(std::make_shared<FileCalls>()) {}
+  explicit FaultPlatform(os::Platform& target = os::native_platform())
+      : os::PlatformWrapper(target), calls_(std::make_shared<FileCalls>()) {}
   os::Result<os::File> open_file(const std::string& path, os::Access access, os::Share share,
                                  os::Disposition disposition) override;
   FileCalls& calls() { return *calls_; }
@@ -41,6 +42,20 @@ class FaultPlatform : public os::PlatformWrapper {
 
  private:
   std::shared_ptr<FileCalls> calls_;
+};
+
+// On Windows an exclusive open keeps every other open out, the test's own reader too.
+// A test that looks at a table's bytes on disk while the engine holds the table
+// exclusively has its opens made shared instead; the exclusion itself is tested with
+// the operating-system layer (os_share_test).
+class ReadableWhileExclusive : public os::PlatformWrapper {
+ public:
+  explicit ReadableWhileExclusive(os::Platform& target = os::native_platform())
+      : os::PlatformWrapper(target) {}
+  os::Result<os::File> open_file(const std::string& path, os::Access access, os::Share,
+                                 os::Disposition disposition) override {
+    return target().open_file(path, access, os::Share::shared, disposition);
+  }
 };
 
 }  // namespace engine_test

@@ -8,6 +8,7 @@
 #include "runtime/text/codepage.h"
 #include "runtime/values/routines.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/fault_platform.h"
 
 namespace engine_test {
 namespace {
@@ -110,6 +111,8 @@ TEST_F(FormatTest, EncipheredDeletedBytesReadAsDeletedAndLive) {
 }
 
 TEST_F(FormatTest, CharacterFieldsArePaddedOrCut) {
+  ReadableWhileExclusive readable;
+  os::ScopedPlatform readable_opens(readable);
   const std::string path = clients(1);
   use(path, false);
   ASSERT_TRUE(FIELDPUT(FIELDPOS("NAZIV"), "ABC"));

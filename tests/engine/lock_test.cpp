@@ -43,6 +43,8 @@ class LockTest : public EngineTest {
 };
 
 TEST_F(LockTest, AnExclusiveTableLocksNothingAndWritesAtTheNextMove) {
+  ReadableWhileExclusive readable;
+  os::ScopedPlatform readable_opens(readable);
   const std::string before = testing_support::read_file(path);
   use(path, false);
   DBGOTO(2);

@@ -2,7 +2,6 @@
 // moved are then in the file twice until the next exclusive open finishes the pass
 // from the progress marker beside the table.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 
@@ -21,7 +20,7 @@ CHILD_ROUTINE(pack_and_die) {
   const long long die_at = std::stoll(args.at(1));
   long long read = 0;
   db::DBPACK([&] {
-    if (++read == die_at) raise(SIGKILL);
+    if (++read == die_at) testing_support::die_at_once();
   });
   return 0;
 }
@@ -36,6 +35,8 @@ constexpr std::size_t record = 209;
 class PackMarkerTest : public EngineTest {
  protected:
   std::string flags = " * ** *  *";  // one deleted flag per record: ten records, four deleted
+  ReadableWhileExclusive readable;
+  os::ScopedPlatform readable_opens{readable};
   std::string path;
   std::string marker() const { return tree / "klijenti.pak"; }
 
@@ -81,7 +82,7 @@ TEST_F(PackMarkerTest, AKilledPackIsFinishedByTheNextExclusiveOpen) {
     SetUp();
     testing_support::ChildProcess packer(
         testing_support::child_command("pack_and_die", {path, std::to_string(die_at)}));
-    ASSERT_EQ(packer.wait(), 128 + SIGKILL);
+    ASSERT_EQ(packer.wait(), testing_support::died_at_once_status);
     // Until the first deleted record was through nothing moved and no marker was made.
     EXPECT_EQ(pack_interrupted(path), die_at >= 3);
     if (!no_twins(numbers_read_shared())) ++runs_with_twins;
@@ -105,7 +106,7 @@ TEST_F(PackMarkerTest, APackStoppedByAFailingWriteIsFinishedByTheNextPack) {
     SCOPED_TRACE("write " + std::to_string(failing) + " fails");
     SetUp();
     recorder.errors.clear();
-    FaultPlatform platform;
+    FaultPlatform platform(readable);
     os::ScopedPlatform installed(platform);
     use(path, false);
     platform.fail_nth_write(failing);
@@ -128,7 +129,7 @@ TEST_F(PackMarkerTest, AWriteCutInTheMiddleLosesNoRecord) {
       flags = table;
       SetUp();
       recorder.errors.clear();
-      FaultPlatform platform;
+      FaultPlatform platform(readable);
       os::ScopedPlatform installed(platform);
       use(path, false);
       platform.tear_nth_write(torn);
@@ -148,7 +149,7 @@ TEST_F(PackMarkerTest, AWriteCutInTheMiddleLosesNoRecord) {
 
 TEST_F(PackMarkerTest, AMarkerThatNoLongerFitsTheTableLeavesItUntouched) {
   testing_support::ChildProcess packer(testing_support::child_command("pack_and_die", {path, "7"}));
-  ASSERT_EQ(packer.wait(), 128 + SIGKILL);
+  ASSERT_EQ(packer.wait(), testing_support::died_at_once_status);
   // Another program appends a client before the tool starts again.
   use(path, true);
   ASSERT_TRUE(DBAPPEND());
@@ -164,7 +165,7 @@ TEST_F(PackMarkerTest, AMarkerThatNoLongerFitsTheTableLeavesItUntouched) {
 }
 
 TEST_F(PackMarkerTest, APackWithoutDeletedRecordsMakesNoMarker) {
-  FaultPlatform platform;
+  FaultPlatform platform(readable);
   os::ScopedPlatform installed(platform);
   DbfBytes table(client_fields());
   for (int n = 1; n <= 3; ++n) table.row(' ', client_texts(n, "K"));

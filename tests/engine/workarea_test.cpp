@@ -1,7 +1,6 @@
 // Work areas, opening, positioning and record access: what the database functions do
 // on real files, and what they raise.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "engine/db.h"
 #include "engine/workareas.h"
@@ -9,6 +8,7 @@
 #include "runtime/values/settings.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/fault_platform.h"
+#include "tests/support/host.h"
 
 namespace engine_test {
 namespace {
@@ -102,7 +102,7 @@ TEST_F(WorkAreaTest, AnOpenIsRepeatedWhileTheHandlerAsksForIt) {
 
 TEST_F(WorkAreaTest, AReadOnlyFileIsRefusedLikeATableHeldElsewhere) {
   const std::string path = clients(1);
-  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  testing_support::make_read_only(path);
   SystemHandler system;
   EXPECT_FALSE(DBUSEAREA(false, "", path, std::nullopt, true));
   EXPECT_TRUE(NETERR());
@@ -219,6 +219,8 @@ TEST_F(WorkAreaTest, AnAliasOfAClosedAreaDoesNotExist) {
 }
 
 TEST_F(WorkAreaTest, AssigningThroughAnAliasWritesTheField) {
+  ReadableWhileExclusive readable;
+  os::ScopedPlatform readable_opens(readable);
   const std::string path = clients(2);
   use(path, false);
   DBSELECTAREA(5);
@@ -427,6 +429,8 @@ TEST_F(WorkAreaTest, ASharedAppendWritesTheRecordAndTheHeaderBeforeItReturns) {
 }
 
 TEST_F(WorkAreaTest, AnExclusiveAppendReachesTheFileAtTheNextMoveAndTheHeaderAtCommit) {
+  ReadableWhileExclusive readable;
+  os::ScopedPlatform readable_opens(readable);
   const std::string path = clients(2);
   const std::string before = testing_support::read_file(path);
   use(path, false);
@@ -445,7 +449,9 @@ TEST_F(WorkAreaTest, AnExclusiveAppendReachesTheFileAtTheNextMoveAndTheHeaderAtC
 }
 
 TEST_F(WorkAreaTest, AFailedWriteBackKeepsTheChangeAndTheCursor) {
-  FaultPlatform platform;
+  ReadableWhileExclusive readable;
+  os::ScopedPlatform readable_opens(readable);
+  FaultPlatform platform(readable);
   os::ScopedPlatform installed(platform);
   const std::string path = clients(3);
   use(path, false);

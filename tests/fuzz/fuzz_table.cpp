@@ -47,7 +47,7 @@ bool write_input(const std::string& path, const std::uint8_t* data, std::size_t 
 
 // Errors the engine may raise on bad input: its driver's, its database functions' and
 // the runtime's argument errors. Anything else is a finding.
-bool engine_error(const rt::ERROR& error) {
+bool engine_error(const rt::ERROR_& error) {
   const std::string& subsystem = error.SUBSYSTEM();
   if (subsystem != "DBFNTX" && subsystem != "DBCMD" && subsystem != "BASE") return false;
   return error.GENCODE() >= 1 && error.GENCODE() <= 50 && !error.DESCRIPTION().empty();
@@ -58,7 +58,7 @@ long long errors_raised = 0;
 // Every error gives up the operation that raised it: what the engine must survive is
 // any error at any point, and an abandoned operation must report failure.
 void install_abandoning_handler() {
-  rt::ERRORBLOCK([](rt::ERROR& error) {
+  rt::ERRORBLOCK([](rt::ERROR_& error) {
     if (!engine_error(error)) {
       std::fprintf(stderr, "not an engine error: %s %lld/%lld %s\n", error.SUBSYSTEM().c_str(),
                    error.GENCODE(), error.SUBCODE(), error.DESCRIPTION().c_str());

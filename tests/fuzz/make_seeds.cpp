@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   }
   FixedClock clock;
   os::ScopedPlatform use(clock);
-  rt::ERRORBLOCK([](rt::ERROR& error) {
+  rt::ERRORBLOCK([](rt::ERROR_& error) {
     std::fprintf(stderr, "make_seeds: %s %lld/%lld\n", error.DESCRIPTION().c_str(), error.GENCODE(),
                  error.SUBCODE());
     rt::request_break();

@@ -26,7 +26,7 @@ class ErrorSystemTest : public ::testing::Test {
   void SetUp() override {
     seams.executable = tree.path() + "/delvoka";
     rt::ERRORSYS();
-    rt::set_fatal_report([](rt::ERROR& error) { throw FatalReported{error.GENCODE()}; });
+    rt::set_fatal_report([](rt::ERROR_& error) { throw FatalReported{error.GENCODE()}; });
     rt::set_network_error(false);
   }
   void TearDown() override {
@@ -47,7 +47,7 @@ class ErrorSystemTest : public ::testing::Test {
 };
 
 TEST_F(ErrorSystemTest, ANewRecordIsEmpty) {
-  rt::ERROR error = rt::ERRORNEW();
+  rt::ERROR_ error = rt::ERRORNEW();
   EXPECT_EQ(error.DESCRIPTION(), "");
   EXPECT_EQ(error.GENCODE(), 0);
   EXPECT_FALSE(error.CANRETRY());
@@ -59,7 +59,7 @@ TEST_F(ErrorSystemTest, ANewRecordIsEmpty) {
 }
 
 TEST_F(ErrorSystemTest, AssignmentsOfTheWrongKind) {
-  rt::ERROR error = rt::ERRORNEW();
+  rt::ERROR_ error = rt::ERRORNEW();
   error.CANRETRY(rt::Value(true));
   EXPECT_EQ(error.CANRETRY(rt::Value("yes")), rt::Value("yes"));
   EXPECT_TRUE(error.CANRETRY());
@@ -67,7 +67,7 @@ TEST_F(ErrorSystemTest, AssignmentsOfTheWrongKind) {
   error.FILENAME(rt::Value(3));
   EXPECT_EQ(error.FILENAME(), "a.dbf");
   // A non-number for a number raises a substitutable argument error.
-  rt::ERRORBLOCK([](rt::ERROR& argument) {
+  rt::ERRORBLOCK([](rt::ERROR_& argument) {
     EXPECT_EQ(argument.GENCODE(), 1);
     EXPECT_TRUE(argument.CANSUBSTITUTE());
     return rt::Value(77);
@@ -87,7 +87,7 @@ class DeferrorTest : public ErrorSystemTest, public ::testing::WithParamInterfac
 
 TEST_P(DeferrorTest, AbsorbsExactlyItsFourCases) {
   const DecisionCase& c = GetParam();
-  rt::ERROR error = rt::make_error({c.gencode, 1001, "DBFNTX", c.oscode, "", "", "", c.flags});
+  rt::ERROR_ error = rt::make_error({c.gencode, 1001, "DBFNTX", c.oscode, "", "", "", c.flags});
   const std::string expected = c.answer;
   if (expected == "fatal") {
     EXPECT_THROW(rt::DEFERROR(error), FatalReported);
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecisionCase{33, rt::can::fall_back, 0, "fatal"}));
 
 TEST_F(ErrorSystemTest, TheLaunchActsOnTheAnswer) {
-  rt::ERROR open = rt::make_error(
+  rt::ERROR_ open = rt::make_error(
       {21, 1001, "DBFNTX", 32, "data\\klijenti.dbf", "", "", rt::can::retry | rt::can::fall_back});
   EXPECT_EQ(rt::launch(open), rt::Outcome::fall_back);
   EXPECT_EQ(open.TRIES(), 1);
@@ -127,12 +127,12 @@ TEST_F(ErrorSystemTest, TheLaunchActsOnTheAnswer) {
   EXPECT_EQ(rt::last_launched_oscode(), 32);
   EXPECT_EQ(rt::handler_depth(), 0);
 
-  rt::ERROR zero = rt::make_error({5, 1340, "BASE", 0, "", "%", "", rt::can::substitute});
+  rt::ERROR_ zero = rt::make_error({5, 1340, "BASE", 0, "", "%", "", rt::can::substitute});
   EXPECT_EQ(rt::launch_substitute(zero), rt::Value(0));
 }
 
 TEST_F(ErrorSystemTest, AnAnswerTheRecordDoesNotAllowIsUnrecoverable) {
-  rt::ERRORBLOCK([](rt::ERROR&) { return rt::Value(true); });
+  rt::ERRORBLOCK([](rt::ERROR_&) { return rt::Value(true); });
   std::string log = expect_end(1, [] { rt::raise({38, 1022, "DBFNTX"}); });
   EXPECT_NE(log.find("Unrecoverable error 9001: Error recovery failure\n"), std::string::npos);
 }
@@ -145,7 +145,7 @@ TEST_F(ErrorSystemTest, WithoutAHandlerTheLaunchIsUnrecoverable) {
 
 TEST_F(ErrorSystemTest, TheNinthNestedLaunchEndsWith9003AndALogEntry) {
   int calls = 0;
-  rt::ERRORBLOCK([&calls](rt::ERROR&) {
+  rt::ERRORBLOCK([&calls](rt::ERROR_&) {
     ++calls;
     rt::raise({33, 1020, "DBFNTX", 0, "", "", "", rt::can::fall_back});
     return rt::Value(false);

@@ -2,10 +2,9 @@
 #include "runtime/files/fileio.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "tests/support/child.h"
+#include "tests/support/host.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -21,7 +20,7 @@ class FilePrimitiveTest : public ::testing::Test {
 
 TEST_F(FilePrimitiveTest, FeraseOfAFileWithoutWritePermissionFailsWithFiveEvenForRoot) {
   tree.write("KL_001/locked.txt", "keep");
-  chmod((tree / "KL_001/locked.txt").c_str(), 0444);
+  testing_support::make_read_only(tree / "KL_001/locked.txt");
   EXPECT_EQ(rt::FERASE(at("KL_001\\locked.txt")), -1);
   EXPECT_EQ(rt::FERROR(), 5);
   EXPECT_TRUE(tree.exists("KL_001/locked.txt"));
@@ -61,15 +60,18 @@ TEST_F(FilePrimitiveTest, DirremoveCodes) {
 TEST_F(FilePrimitiveTest, DirremoveRemovesALinkToAFolderAsALink) {
   tree.write("outside/keep.txt", "x");
   tree.make_dirs("MODULE");
-  ASSERT_EQ(symlink((tree / "outside").c_str(), (tree / "MODULE/KL_004").c_str()), 0);
-  EXPECT_EQ(rt::DIRREMOVE(at("MODULE\\KL_004")), 0);
-  EXPECT_FALSE(tree.exists("MODULE/KL_004"));
+  ASSERT_TRUE(testing_support::make_link(tree / "MODULE/KL_004", tree / "outside"));
+  const int removed = rt::DIRREMOVE(at("MODULE\\KL_004"));
   EXPECT_EQ(tree.read("outside/keep.txt"), "x");
+  if (!testing_support::wine_version().empty()) GTEST_SKIP() << testing_support::wine_follows_links;
+  EXPECT_EQ(removed, 0);
+  EXPECT_FALSE(tree.exists("MODULE/KL_004"));
 }
 
 TEST_F(FilePrimitiveTest, FcreateEmptiesButRefusesAHiddenFile) {
   tree.write("Delvoka.log", "old lines");
   tree.write(".hidden.log", "kept");
+  testing_support::make_hidden(tree / ".hidden.log");
   int handle = rt::FCREATE(at("Delvoka.log"));
   ASSERT_GT(handle, 0);
   EXPECT_TRUE(rt::FCLOSE(handle));
@@ -107,6 +109,7 @@ TEST_F(FilePrimitiveTest, FopenWithSharingLetsAnotherWriterIn) {
 TEST_F(FilePrimitiveTest, FileSeesOnlyPlainVisibleFiles) {
   tree.write("Delvoka.log", "x");
   tree.write(".hidden", "x");
+  testing_support::make_hidden(tree / ".hidden");
   tree.make_dirs("folder");
   EXPECT_TRUE(rt::FILE(at("delvoka.LOG")));
   EXPECT_TRUE(rt::FILE(at("*.log")));
@@ -117,12 +120,11 @@ TEST_F(FilePrimitiveTest, FileSeesOnlyPlainVisibleFiles) {
 
 TEST_F(FilePrimitiveTest, ABareNameIsLookedForInTheCurrentDirectory) {
   tree.write("here.log", "x");
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(tree.path().c_str()), 0);
+  const std::string previous = testing_support::current_directory();
+  ASSERT_TRUE(testing_support::change_directory(tree.path()));
   EXPECT_TRUE(rt::FILE("HERE.log"));
   EXPECT_FALSE(rt::FILE("there.log"));
-  ASSERT_EQ(chdir(previous), 0);
+  ASSERT_TRUE(testing_support::change_directory(previous));
 }
 
 }  // namespace

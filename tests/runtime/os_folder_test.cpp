@@ -1,12 +1,12 @@
-// Open folders: entries are found without regard to case, opened, deleted and removed
-// relative to the folder, and a folder is removed only while it is still the folder that
-// was emptied. Entries other programs hold open, or work in, are refused as on Windows.
+// An open folder reaches its entries relative to itself: a folder renamed, or replaced
+// by a link, while the tool works in it cannot send a deletion anywhere else.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "runtime/os/os.h"
 #include "tests/support/child.h"
+#include "tests/support/host.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -14,76 +14,159 @@ namespace {
 using testing_support::ChildProcess;
 using testing_support::TempDir;
 
-std::vector<std::string> names_of(const std::vector<os::DirEntry>& entries) {
-  std::vector<std::string> names;
-  for (const auto& entry : entries) names.push_back(entry.name);
-  return names;
-}
-
-class FolderTest : public ::testing::Test {
+class FolderHandleTest : public ::testing::Test {
  protected:
   TempDir tree;
+
   os::Folder open(const std::string& relative) {
-    auto folder = os::platform().open_folder(tree / relative);
-    EXPECT_TRUE(folder.ok()) << relative << ": " << folder.code();
-    return folder.ok() ? std::move(folder.value()) : nullptr;
+    auto opened = os::platform().open_folder(tree / relative);
+    EXPECT_TRUE(opened.ok()) << relative << ": " << opened.code();
+    return opened.ok() ? std::move(opened.value()) : nullptr;
+  }
+
+  static std::vector<std::string> names(os::FolderHandle& folder) {
+    std::vector<std::string> result;
+    auto listed = folder.list();
+    EXPECT_TRUE(listed.ok()) << listed.code();
+    if (!listed.ok()) return result;
+    for (const auto& entry : listed.value())
+      result.push_back(entry.name + ":" + os::attribute_letters(entry.attributes));
+    return result;
   }
 };
 
-TEST_F(FolderTest, ListsByFoldedNameWithoutDotEntries) {
-  tree.write("m/b.txt", "b");
-  tree.write("m/A.txt", "a");
-  tree.make_dirs("m/c");
-  auto folder = open("m");
-  auto listing = folder->list();
-  ASSERT_TRUE(listing.ok());
-  EXPECT_EQ(names_of(listing.value()), (std::vector<std::string>{"A.txt", "b.txt", "c"}));
-  EXPECT_EQ(os::attribute_letters(listing.value()[2].attributes), "D");
+TEST_F(FolderHandleTest, ListsItsEntriesByFoldedNameWithoutDots) {
+  tree.write("KL_001/b.txt", "bb");
+  tree.write("KL_001/A.TXT", "a");
+  tree.write("KL_001/c/inner.txt", "i");
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(names(*folder), (std::vector<std::string>{"A.TXT:A", "b.txt:A", "c:D"}));
 }
 
-TEST_F(FolderTest, FindsTheOneEntryWhateverItsCase) {
-  tree.make_dirs("DATA/MORV/kl_007");
-  auto data = open("DATA");
-  EXPECT_EQ(data->find("morv").value(), "MORV");
-  auto module = data->open_folder("MORV");
-  ASSERT_TRUE(module.ok());
-  EXPECT_EQ(module.value()->find("KL_007").value(), "kl_007");
-  EXPECT_EQ(module.value()->find("KL_008").code(), os::code::file_not_found);
-  EXPECT_EQ(data->find("..").code(), os::code::invalid_name);
+TEST_F(FolderHandleTest, FindsTheOneEntryOfAFoldedSpelling) {
+  tree.write("KL_001/Spis.TXT", "s");
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  auto found = folder->find("spis.txt");
+  ASSERT_TRUE(found.ok()) << found.code();
+  EXPECT_EQ(found.value(), "Spis.TXT");
+  EXPECT_EQ(folder->find("none.txt").code(), os::code::file_not_found);
+  auto described = folder->describe("Spis.TXT");
+  ASSERT_TRUE(described.ok()) << described.code();
+  EXPECT_EQ(described->size, 1u);
+  EXPECT_EQ(folder->describe("none.txt").code(), os::code::file_not_found);
 }
 
-TEST_F(FolderTest, EmptiesAndRemovesThroughTheOpenFolder) {
-  tree.write("m/KL_001/a.txt", "a");
-  tree.write("m/KL_001/sub/b.txt", "b");
-  auto module = open("m");
-  auto client = module->open_folder("KL_001");
-  ASSERT_TRUE(client.ok());
-  auto sub = client.value()->open_folder("sub");
-  ASSERT_TRUE(sub.ok());
-  EXPECT_EQ(sub.value()->delete_entry("b.txt"), os::code::ok);
-  EXPECT_EQ(client.value()->remove_folder("sub", *sub.value()), os::code::ok);
-  EXPECT_EQ(module->remove_folder("KL_001", *client.value()), os::code::dir_not_empty);
-  EXPECT_EQ(client.value()->delete_entry("a.txt"), os::code::ok);
-  EXPECT_EQ(client.value()->delete_entry("a.txt"), os::code::file_not_found);
-  EXPECT_EQ(module->remove_folder("KL_001", *client.value()), os::code::ok);
-  EXPECT_FALSE(tree.exists("m/KL_001"));
+TEST_F(FolderHandleTest, OpensSubfoldersButNeitherFilesNorLinks) {
+  tree.write("KL_001/sub/x.txt", "x");
+  tree.write("KL_001/file.txt", "f");
+  tree.write("outside/keep.txt", "k");
+  ASSERT_TRUE(testing_support::make_link(tree / "KL_001/link", tree / "outside"));
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  auto sub = folder->open_folder("sub");
+  ASSERT_TRUE(sub.ok()) << sub.code();
+  EXPECT_EQ(names(*sub.value()), (std::vector<std::string>{"x.txt:A"}));
+  EXPECT_EQ(folder->open_folder("file.txt").code(), os::code::directory);
+  EXPECT_EQ(folder->open_folder("link").code(), os::code::directory);
+  EXPECT_EQ(folder->open_folder("none").code(), os::code::file_not_found);
+  EXPECT_EQ(os::platform().open_folder(tree / "KL_001/link").code(), os::code::directory);
+  EXPECT_EQ(os::platform().open_folder(tree / "KL_001/none").code(), os::code::file_not_found);
+  EXPECT_EQ(os::platform().open_folder(tree / "none/none").code(), os::code::path_not_found);
 }
 
-TEST_F(FolderTest, AFileIsNoFolderAndAFolderIsNoFile) {
-  tree.write("m/KL_002", "a file");
-  tree.make_dirs("m/sub");
-  auto module = open("m");
-  EXPECT_EQ(module->open_folder("KL_002").code(), os::code::directory);
-  EXPECT_EQ(module->open_folder("KL_003").code(), os::code::file_not_found);
-  EXPECT_EQ(module->delete_entry("sub"), os::code::access_denied);
-  EXPECT_TRUE(tree.exists("m/sub"));
+TEST_F(FolderHandleTest, DeletesFilesButRefusesFoldersAndReadOnlyFiles) {
+  tree.write("KL_001/plain.txt", "p");
+  tree.write("KL_001/locked.txt", "l");
+  tree.make_dirs("KL_001/sub");
+  testing_support::make_read_only(tree / "KL_001/locked.txt");
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->delete_entry("plain.txt"), os::code::ok);
+  EXPECT_EQ(folder->delete_entry("locked.txt"), os::code::access_denied);
+  EXPECT_EQ(folder->delete_entry("sub"), os::code::access_denied);
+  EXPECT_EQ(folder->delete_entry("plain.txt"), os::code::file_not_found);
+  EXPECT_FALSE(tree.exists("KL_001/plain.txt"));
+  EXPECT_TRUE(tree.exists("KL_001/locked.txt"));
+}
+
+TEST_F(FolderHandleTest, AFileAnotherProgramHoldsIsRefusedUntilItLetsGo) {
+  tree.write("KL_001/busy.txt", "b");
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  ChildProcess plain({PLAIN_PROBE, "hold", tree / "KL_001/busy.txt"});
+  ASSERT_EQ(plain.read_line(), "ready");
+  EXPECT_EQ(folder->delete_entry("busy.txt"), os::code::sharing_violation);
+  plain.close_input();
+  plain.wait();
+  EXPECT_EQ(folder->delete_entry("busy.txt"), os::code::ok);
+}
+
+TEST_F(FolderHandleTest, RemovesOnlyTheEmptiedFolder) {
+  tree.write("KL_001/full/x.txt", "x");
+  tree.make_dirs("KL_001/empty");
+  tree.make_dirs("KL_001/other");
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  auto full = folder->open_folder("full");
+  auto empty = folder->open_folder("empty");
+  ASSERT_TRUE(full.ok() && empty.ok());
+  EXPECT_EQ(folder->remove_folder("full", *full.value()), os::code::dir_not_empty);
+  EXPECT_EQ(folder->remove_folder("other", *empty.value()), os::code::access_denied);
+  EXPECT_TRUE(tree.exists("KL_001/other"));
+  EXPECT_EQ(folder->remove_folder("empty", *empty.value()), os::code::ok);
+  empty.value().reset();
+  EXPECT_FALSE(tree.exists("KL_001/empty"));
+  EXPECT_EQ(full.value()->delete_entry("x.txt"), os::code::ok);
+  EXPECT_EQ(folder->remove_folder("full", *full.value()), os::code::ok);
+  full.value().reset();
+  EXPECT_FALSE(tree.exists("KL_001/full"));
+}
+
+// The folder being emptied is moved away and a link to a folder outside the tree takes
+// its name: the open folder still is the moved one, and nothing outside is touched.
+TEST_F(FolderHandleTest, AFolderSwappedForALinkStillDeletesInItself) {
+  tree.write("DATA/KL_001/spis.txt", "client");
+  tree.write("outside/spis.txt", "precious");
+  os::Folder folder = open("DATA/KL_001");
+  ASSERT_NE(folder, nullptr);
+  ASSERT_EQ(names(*folder), (std::vector<std::string>{"spis.txt:A"}));
+  std::filesystem::rename(tree / "DATA/KL_001", tree / "moved");
+  ASSERT_TRUE(testing_support::make_link(tree / "DATA/KL_001", tree / "outside"));
+  const os::WinCode deleted = folder->delete_entry("spis.txt");
+  EXPECT_EQ(tree.read("outside/spis.txt"), "precious");
+  if (!testing_support::wine_version().empty()) {
+    EXPECT_EQ(deleted, os::code::sharing_violation);
+    GTEST_SKIP() << testing_support::wine_deletes_by_path;
+  }
+  EXPECT_EQ(deleted, os::code::ok);
+  EXPECT_FALSE(tree.exists("moved/spis.txt"));
+}
+
+TEST_F(FolderHandleTest, ALinkInTheFolderIsDeletedAsALinkAndItsTargetSurvives) {
+  tree.write("outside/keep.txt", "k");
+  tree.make_dirs("KL_001");
+  ASSERT_TRUE(testing_support::make_link(tree / "KL_001/to_outside", tree / "outside"));
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(names(*folder), (std::vector<std::string>{"to_outside:L"}));
+  const os::WinCode deleted = folder->delete_entry("to_outside");
+  EXPECT_EQ(tree.read("outside/keep.txt"), "k");
+  if (!testing_support::wine_version().empty()) {
+    EXPECT_EQ(deleted, os::code::access_denied);
+    GTEST_SKIP() << testing_support::wine_follows_links;
+  }
+  EXPECT_EQ(deleted, os::code::ok);
+  EXPECT_FALSE(tree.exists("KL_001/to_outside"));
 }
 
 // A folder renamed away after it was emptied, with another put in its place: the name
 // no longer leads to what was emptied, so nothing is removed.
-TEST_F(FolderTest, ANameThatNoLongerLeadsToTheEmptiedFolderIsLeftAlone) {
+TEST_F(FolderHandleTest, ANameThatNoLongerLeadsToTheEmptiedFolderIsLeftAlone) {
   tree.make_dirs("m/KL_004");
-  auto module = open("m");
+  os::Folder module = open("m");
+  ASSERT_NE(module, nullptr);
   auto client = module->open_folder("KL_004");
   ASSERT_TRUE(client.ok());
   std::filesystem::rename(tree / "m/KL_004", tree / "m/elsewhere");
@@ -91,18 +174,6 @@ TEST_F(FolderTest, ANameThatNoLongerLeadsToTheEmptiedFolderIsLeftAlone) {
   EXPECT_EQ(module->remove_folder("KL_004", *client.value()), os::code::access_denied);
   EXPECT_TRUE(tree.exists("m/KL_004"));
   EXPECT_TRUE(tree.exists("m/elsewhere"));
-}
-
-TEST_F(FolderTest, AFileAnotherProgramHoldsOpenIsNotDeleted) {
-  tree.write("KL_001/busy.txt", "x");
-  auto client = open("KL_001");
-  ASSERT_TRUE(client->list().ok());
-  {
-    ChildProcess holder({PLAIN_PROBE, "hold", tree / "KL_001/busy.txt"});
-    ASSERT_EQ(holder.read_line(), "ready");
-    EXPECT_EQ(client->delete_entry("busy.txt"), os::code::sharing_violation);
-  }
-  EXPECT_EQ(client->delete_entry("busy.txt"), os::code::ok);
 }
 
 }  // namespace
@@ -118,9 +189,10 @@ namespace {
 
 // A folder another program works in is in use: it stays, by name and by path, until
 // that program has left it.
-TEST_F(FolderTest, AFolderAnotherProgramWorksInIsNotRemoved) {
+TEST_F(FolderHandleTest, AFolderAnotherProgramWorksInIsNotRemoved) {
   tree.make_dirs("m/KL_005");
-  auto module = open("m");
+  os::Folder module = open("m");
+  ASSERT_NE(module, nullptr);
   auto client = module->open_folder("KL_005");
   ASSERT_TRUE(client.ok());
   ASSERT_TRUE(client.value()->list().ok());

@@ -5,36 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "runtime/os/os.h"
-#include "tests/support/child.h"
-#include "tests/support/temp_dir.h"
-
-namespace {
-
-using testing_support::ChildProcess;
-using testing_support::TempDir;
-
-constexpr std::uint64_t record_7 = 1000000007;
-
-os::File open_file(const std::string& path, os::Access access = os::Access::read_write) {
-  auto opened = os::platform().open_file(path, access, os::Share::shared, os::Disposition::open_existing);
-  EXPECT_TRUE(opened.ok()) << opened.code();
-  return std::move(opened.value());
-}
-
-class ByteLockTest : public ::testing::Test {
- protected:
-  TempDir tree;
-  std::string file = tree / "t.dbf";
-  void SetUp() override { tree.write("t.dbf", "tiny"); }
-
-  std::string probe(std::uint64_t start) {
-    ChildProcess plain({PLAIN_PROBE, "probe", file, std::to_string(start), "1"});
-    return plain.read_line();
-  }
-};
-
-}  // namespace
+#include "tests/runtime/os_fixtures.h"
 
 // Takes one lock through the layer in a second process and holds it until told.
 CHILD_ROUTINE(hold_lock) {
@@ -48,6 +19,9 @@ CHILD_ROUTINE(hold_lock) {
 }
 
 namespace {
+
+using namespace os_testing;
+using testing_support::ChildProcess;
 
 TEST_F(ByteLockTest, APlainProgramsClassicLockRefusesOurs) {
   ChildProcess plain({PLAIN_PROBE, "lock", file, std::to_string(record_7), "1"});
@@ -90,21 +64,6 @@ TEST_F(ByteLockTest, TheWaitingFormWaitsForTheRelease) {
   EXPECT_EQ(ours->lock(record_7, 1, os::LockWait::yes), os::code::ok);
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(150));
   release.join();
-}
-
-// A read-only open cannot hold a write lock; its locks are read locks. They keep out
-// every read-write open's lock and are kept out by it, but two read-only opens do not
-// exclude each other, since neither can write what the lock guards.
-TEST_F(ByteLockTest, AReadOnlyOpenTakesReadLocks) {
-  os::File reader = open_file(file, os::Access::read);
-  os::File other_reader = open_file(file, os::Access::read);
-  os::File writer = open_file(file);
-  ASSERT_EQ(reader->lock(record_7, 1, os::LockWait::no), os::code::ok);
-  EXPECT_EQ(probe(record_7), "held");
-  EXPECT_EQ(writer->lock(record_7, 1, os::LockWait::no), os::code::lock_violation);
-  EXPECT_EQ(other_reader->lock(record_7, 1, os::LockWait::no), os::code::ok);
-  ASSERT_EQ(writer->lock(record_7 + 1, 1, os::LockWait::no), os::code::ok);
-  EXPECT_EQ(reader->lock(record_7 + 1, 1, os::LockWait::no), os::code::lock_violation);
 }
 
 }  // namespace

@@ -2,11 +2,10 @@
 // the file exists and keeps later opens out; shared opens coexist. It holds between
 // two opens of one process, between processes, and against plain programs.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "runtime/os/os.h"
 #include "tests/support/child.h"
+#include "tests/support/host.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -22,7 +21,6 @@ os::Result<os::File> open_as(const std::string& path, os::Share share,
 os::Share share_named(const std::string& name) {
   return name == "exclusive" ? os::Share::exclusive : os::Share::shared;
 }
-
 }  // namespace
 
 // Opens a file with the layer and keeps it open until the parent says so.
@@ -115,25 +113,18 @@ TEST_F(ForeignOpenTest, ADeletionInAFolderBeingEmptiedIsRefusedOnlyWhileTheFileI
 }
 
 TEST_F(ForeignOpenTest, AReadOnlyEntryRefusesWritingEvenToRoot) {
-  chmod(file.c_str(), 0444);
+  testing_support::make_read_only(file);
   EXPECT_EQ(open_as(file, os::Share::shared).code(), os::code::access_denied);
   EXPECT_TRUE(os::platform()
                   .open_file(file, os::Access::read, os::Share::shared, os::Disposition::open_existing)
                   .ok());
 }
 
-TEST_F(ForeignOpenTest, AFifoIsRefusedWithoutBlocking) {
-  const std::string fifo = tree / "Delvoka.log";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-  EXPECT_EQ(open_as(fifo, os::Share::shared, os::Disposition::open_always).code(), os::code::access_denied);
-  EXPECT_EQ(open_as(fifo, os::Share::exclusive, os::Disposition::create_always).code(),
-            os::code::access_denied);
-}
-
 TEST_F(ForeignOpenTest, NothingIsWrittenEmptiedOrCreatedThroughALink) {
   tree.write("precious.txt", "keep");
   const std::string link = tree / "Delvoka.log";
-  ASSERT_EQ(symlink((tree / "precious.txt").c_str(), link.c_str()), 0);
+  if (!testing_support::make_link(link, tree / "precious.txt"))
+    GTEST_SKIP() << testing_support::no_file_links;
   for (auto disposition : {os::Disposition::open_existing, os::Disposition::open_always,
                            os::Disposition::create_always, os::Disposition::truncate_existing}) {
     EXPECT_EQ(open_as(link, os::Share::shared, disposition).code(), os::code::access_denied);

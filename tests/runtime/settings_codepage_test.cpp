@@ -4,6 +4,7 @@
 
 #include "runtime/text/codepage.h"
 #include "runtime/values/settings.h"
+#include "tests/support/host.h"
 
 namespace {
 
@@ -51,18 +52,18 @@ INSTANTIATE_TEST_SUITE_P(Table, LanguageCodeTest,
                                            LanguageCase{"en-US", false, rt::CodePage::cp437}));
 
 TEST(CodePageTest, LanguageCodeComesFromTheFirstSetVariable) {
-  setenv("LC_ALL", "", 1);
-  setenv("LC_MESSAGES", "sl_SI.UTF-8", 1);
-  setenv("LANG", "de_DE.UTF-8", 1);
+  testing_support::set_environment("LC_ALL", "");
+  testing_support::set_environment("LC_MESSAGES", "sl_SI.UTF-8");
+  testing_support::set_environment("LANG", "de_DE.UTF-8");
   EXPECT_EQ(rt::user_language_code(), "sl-SI");
   rt::choose_runtime_codepage();
   EXPECT_EQ(rt::runtime_codepage(), rt::CodePage::cp1250);
-  setenv("LC_MESSAGES", "hr_HR.UTF-8", 1);
+  testing_support::set_environment("LC_MESSAGES", "hr_HR.UTF-8");
   rt::choose_runtime_codepage();
   EXPECT_EQ(rt::runtime_codepage(), rt::CodePage::cp1250);  // an unlisted code changes nothing
-  unsetenv("LC_MESSAGES");
-  unsetenv("LANG");
-  unsetenv("LC_ALL");
+  testing_support::clear_environment("LC_MESSAGES");
+  testing_support::clear_environment("LANG");
+  testing_support::clear_environment("LC_ALL");
   rt::choose_runtime_codepage();
   EXPECT_EQ(rt::runtime_codepage(), rt::CodePage::cp437);
 }

@@ -146,7 +146,7 @@ bool SambaServer::wait_until_listening() {
 
 void SambaServer::stop() {
   if (!smbd_) return;
-  kill(smbd_->pid(), SIGTERM);
+  kill(static_cast<pid_t>(smbd_->process_id()), SIGTERM);
   smbd_->read_all(20000);
   smbd_->wait();
   smbd_.reset();

@@ -2,10 +2,9 @@
 // child routines ("--child=NAME args..."), talking line by line over pipes.
 #pragma once
 
-#include <sys/types.h>
-
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,26 +20,39 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  // The next line of the child's standard output without its line end; "" when the
-  // output ended or nothing arrived within the timeout.
+  // The next line of the child's standard output without its line end (CR LF, as
+  // Windows programs end lines, is read as LF); "" when the output ended or nothing
+  // arrived within the timeout.
   std::string read_line(int timeout_ms = 20000);
-  // Everything the child writes until it ends.
+  // Everything the child writes until it ends (or nothing comes within the timeout).
   std::string read_all(int timeout_ms = 60000);
   void send_line(const std::string& line);
   void close_input();
   // Waits for the end; the exit status, or 128 + signal number.
   int wait();
+  // Ends the child at once; its status is then died_at_once_status.
   void kill_now();
-  pid_t pid() const { return pid_; }
+  // Ctrl+C as the child's terminal sends it; false when the system delivers none.
+  bool interrupt();
+  // The system's number for the child process.
+  long process_id() const;
 
  private:
-  pid_t pid_ = -1;
-  int to_child_ = -1;
-  int from_child_ = -1;
+  struct Process;  // the platform's process and pipes
+  std::unique_ptr<Process> process_;
   std::string pending_;
   bool ended_ = false;
   int status_ = -1;
+  enum class Reading { got, ended, timed_out };
+  // Adds what the child writes next to pending_, waiting up to the timeout for it.
+  Reading read_more(int timeout_ms);
 };
+
+// The status of a process that ended at once (kill_now, die_at_once): 128 + SIGKILL,
+// and the same number on Windows.
+inline constexpr int died_at_once_status = 137;
+// Ends this process at once, as a crash or a kill would.
+[[noreturn]] void die_at_once();
 
 // This test binary's own path.
 std::string self_executable();

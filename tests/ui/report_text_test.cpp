@@ -34,7 +34,7 @@ TEST(ErrorMessage, ComposesSubsystemCodeDescriptionAndWhatFailed) {
        "Warning UI/0  Window: W is not defined."},
   };
   for (const auto& example : cases) EXPECT_EQ(ui::ERRORMESSAGE(rt::make_error(example.fields)), example.line);
-  rt::ERROR empty = rt::ERRORNEW();
+  rt::ERROR_ empty = rt::ERRORNEW();
   EXPECT_EQ(ui::ERRORMESSAGE(empty), "Warning /0  ") << "the two blanks stay without a description";
 }
 

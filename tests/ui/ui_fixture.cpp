@@ -46,7 +46,7 @@ void define_main_window(const MainWindowActions& actions) {
 }
 
 ErrorRecorder::ErrorRecorder()
-    : previous_(rt::ERRORBLOCK([this](rt::ERROR& error) {
+    : previous_(rt::ERRORBLOCK([this](rt::ERROR_& error) {
         records.push_back(error);
         return rt::Value(false);
       })) {}

@@ -36,7 +36,7 @@ class ErrorRecorder {
   ~ErrorRecorder();
   ErrorRecorder(const ErrorRecorder&) = delete;
   ErrorRecorder& operator=(const ErrorRecorder&) = delete;
-  std::vector<rt::ERROR> records;
+  std::vector<rt::ERROR_> records;
 
  private:
   rt::ErrorHandler previous_;

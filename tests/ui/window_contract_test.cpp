@@ -205,7 +205,7 @@ TEST_P(WindowContract, MisuseRaisesTheToolkitsErrorRecord) {
     ErrorRecorder recorder;
     misuse.call();
     ASSERT_EQ(recorder.records.size(), 1u) << misuse.what;
-    const rt::ERROR& error = recorder.records[0];
+    const rt::ERROR_& error = recorder.records[0];
     EXPECT_EQ(error.DESCRIPTION(), misuse.description) << misuse.what;
     EXPECT_EQ(error.SEVERITY(), 3) << misuse.what;
     EXPECT_EQ(error.GENCODE(), 0) << misuse.what;

@@ -14,7 +14,7 @@ void start_up() {
   INITMESSAGES();
   core::probe_instance_guard();
   SETERRORLOGFILE("");
-  rt::set_fatal_report([](rt::ERROR& error) { fatal_error_report(error); });
+  rt::set_fatal_report([](rt::ERROR_& error) { fatal_error_report(error); });
 }
 
 void exit_routine() { EXITPROCESS(); }

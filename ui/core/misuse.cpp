@@ -7,11 +7,11 @@
 namespace ui::core {
 
 void raise_misuse(const std::string& message) {
-  rt::ERROR error = rt::make_error({.gencode = 0,
-                                    .subcode = 0,
-                                    .subsystem = toolkit_subsystem,
-                                    .description = message + " Program terminated.",
-                                    .severity = 3});
+  rt::ERROR_ error = rt::make_error({.gencode = 0,
+                                     .subcode = 0,
+                                     .subsystem = toolkit_subsystem,
+                                     .description = message + " Program terminated.",
+                                     .severity = 3});
   // Straight to the handler: there is nothing to retry and no default to fall back on.
   rt::ErrorHandler handler = rt::ERRORBLOCK();
   if (!handler) rt::unrecoverable_error(9002, "No ERRORBLOCK() for error");

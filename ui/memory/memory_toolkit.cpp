@@ -19,6 +19,7 @@ BoxResponder& MemoryToolkit::own_boxes() {
 }
 
 void MemoryToolkit::process_messages() {
+  if (options_.between_events) options_.between_events();
   while (!posted_.empty()) {
     auto event = std::move(posted_.front());
     posted_.pop_front();

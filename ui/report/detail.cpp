@@ -127,7 +127,7 @@ void write_work_areas(Section& out) {
   db::DBSELECTAREA(selected);
 }
 
-void write_error_record(Section& out, const rt::ERROR& error) {
+void write_error_record(Section& out, const rt::ERROR_& error) {
   out.line("Subsystem Call ....: ", error.SUBSYSTEM());
   out.line("System Code .......: ", STRVALUE(rt::Value(static_cast<std::int64_t>(error.SUBCODE()))));
   out.line("Default Status ....: ", STRVALUE(rt::Value(error.CANDEFAULT())));
@@ -195,7 +195,7 @@ void set_report_variables(std::function<std::vector<ReportVariable>()> provider)
   variables_provider() = std::move(provider);
 }
 
-void ERRORLOG(int handle, const rt::ERROR& error) {
+void ERRORLOG(int handle, const rt::ERROR_& error) {
   static bool written = false;
   if (written) return;
   written = true;

@@ -24,7 +24,7 @@ long long seconds_of_day(const std::string& hh_mm_ss) {
 
 }  // namespace
 
-std::string ERRORMESSAGE(const rt::ERROR& error) {
+std::string ERRORMESSAGE(const rt::ERROR_& error) {
   std::string line = error.SEVERITY() > 1 ? "Error " : "Warning ";
   line += error.SUBSYSTEM() + "/" + std::to_string(error.SUBCODE());
   line += "  " + error.DESCRIPTION();

@@ -15,7 +15,7 @@ const char* const line_end = "\r\n";
 
 }  // namespace
 
-void fatal_error_report(rt::ERROR& error) {
+void fatal_error_report(rt::ERROR_& error) {
   const int handle = HTML_ERRORLOG();
   const std::string message = ERRORMESSAGE(error);
   HTML_LINETEXT(handle, "<p class=\"updated\">Application: " + html_escape(rt::ZQ_PROGNAME()));
@@ -35,7 +35,7 @@ void fatal_error_report(rt::ERROR& error) {
   SHOWERROR(LSHOWDETAILERROR() ? detailed : message, error);
 }
 
-void SHOWERROR(const std::string& message, const rt::ERROR& /*error*/) {
+void SHOWERROR(const std::string& message, const rt::ERROR_& /*error*/) {
   static bool shown = false;
   // A further error while the box is open (raised by an event its loop dispatched).
   if (shown) EXITPROCESS();

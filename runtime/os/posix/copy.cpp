@@ -13,16 +13,11 @@
 
 #include "runtime/os/posix/file.h"
 #include "runtime/os/posix/removal.h"
+#include "runtime/os/spelled_path.h"
 
 namespace os::posix {
 
 namespace {
-
-std::string spelled_parent(const std::string& spelled) {
-  auto cut = spelled.find_last_of("/\\");
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? spelled.substr(0, 1) : spelled.substr(0, cut);
-}
 
 WinCode make_parents(const std::string& spelled) {
   std::string parent = spelled_parent(spelled);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "runtime/os/win32/win32_internal.h"
+
+namespace os::win32 {
+
+class Win32File final : public FileHandle {
+ public:
+  Win32File(Handle handle, bool writable, bool shared)
+      : handle_(std::move(handle)), writable_(writable), shared_(shared) {}
+
+  Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t n) override;
+  Result<std::size_t> write_at(std::uint64_t offset, const void* data, std::size_t n) override;
+  Result<std::uint64_t> size() override;
+  WinCode truncate(std::uint64_t new_size) override;
+  WinCode flush() override;
+  WinCode lock(std::uint64_t start, std::uint64_t length, LockWait wait) override;
+  WinCode unlock(std::uint64_t start, std::uint64_t length) override;
+  bool opened_shared() const override { return shared_; }
+  Result<std::unique_ptr<MappedBytes>> map(std::size_t size) override;
+
+  HANDLE native() const { return handle_.get(); }
+
+ private:
+  Handle handle_;
+  bool writable_;
+  bool shared_;
+};
+
+// The open of Platform::open_file.
+Result<File> open_win32_file(const std::string& path, Access access, Share share, Disposition disposition);
+
+}  // namespace os::win32
