@@ -10,7 +10,9 @@
 //  - every failure is a Windows error code (WinCode), never an errno and never an
 //    exception.
 //
-// The implementation is chosen by the build (os_posix.cpp today). Tests may install
+// The implementation is chosen by the build: runtime/os/posix for Linux, where the
+// layer imitates these semantics, runtime/os/win32 for Windows, where they are the
+// system's own. Tests may install
 // a Platform of their own (see PlatformWrapper) to fail the Nth call, to replace the
 // executable's path, or to observe the end of the process.
 #pragma once
@@ -110,14 +112,18 @@ struct LocalDateTime {
 };
 
 // Entry attributes as Windows reports them, in the order of the attribute letters.
+// POSIX reports them from the entry's own data: R no write permission bit, H a name
+// beginning with ".", S a socket, FIFO, device or a name holding "\", A every regular
+// file, D a folder, L a symbolic link. Windows reports its own, except that a reparse
+// point (junction, symbolic link) is L and never D.
 enum Attribute : unsigned {
-  attr_readonly = 1u << 0,   // R: no write permission bit on the entry itself
-  attr_hidden = 1u << 1,     // H: name begins with "."
-  attr_system = 1u << 2,     // S: socket, FIFO, device, or a name holding "\"
-  attr_archive = 1u << 3,    // A: every regular file
-  attr_directory = 1u << 4,  // D: a folder (never a link to one)
-  attr_volume = 1u << 5,     // V: never reported on POSIX
-  attr_link = 1u << 6,       // L: a symbolic link, described by itself, not followed
+  attr_readonly = 1u << 0,   // R
+  attr_hidden = 1u << 1,     // H
+  attr_system = 1u << 2,     // S
+  attr_archive = 1u << 3,    // A
+  attr_directory = 1u << 4,  // D: a folder, never a link to one
+  attr_volume = 1u << 5,     // V: never reported
+  attr_link = 1u << 6,       // L: a link, described by itself, never followed
 };
 
 // The attribute letters of a set of attributes, in the order R H S A D V L.
