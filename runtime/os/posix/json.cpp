@@ -72,13 +72,13 @@ class Reader {
     skip_blank();
     if (take('}')) return true;
     for (;;) {
-      std::pair<std::string, Value> member;
+      Member member;
       skip_blank();
-      if (peek() != '"' || !read_string(member.first)) return false;
+      if (peek() != '"' || !read_string(member.name)) return false;
       skip_blank();
       if (!take(':')) return false;
       skip_blank();
-      if (!read_value(member.second, depth + 1)) return false;
+      if (!read_value(member.value, depth + 1)) return false;
       value.members.push_back(std::move(member));
       skip_blank();
       if (take('}')) return true;
