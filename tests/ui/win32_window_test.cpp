@@ -10,8 +10,10 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/seams.h"
 #include "tests/ui/ui_fixture.h"
 #include "tests/ui/win32_capture.h"
+#include "ui/core/registry.h"
 #include "ui/memory_toolkit.h"
 #include "ui/ui.h"
 #include "ui/win32/win32_access.h"
@@ -429,6 +431,40 @@ TEST_F(Win32WindowTest, TheWaitBoxClosesItselfWhenThePollSaysDoneOrWhenTheOperat
     }));
   }
   EXPECT_TRUE(IsWindowEnabled(window));
+}
+
+// As the fatal error report ends the program from inside a double click: the windows
+// are released (the list view goes while it is still handling the click) and the
+// process ends, which a test observes as an exception. It must come out of "Activate"
+// and nowhere else.
+TEST(Win32Actions, AProcessEndInsideADoubleClickComesOutOfActivate) {
+  testing_support::SeamPlatform seams;
+  os::ScopedPlatform in_force(seams);
+  ui::win32::install();
+  bool after_the_end = false;
+  ui_testing::define_main_window({.on_init =
+                                      [] {
+                                        ui::DOMETHOD("Win1", "Klijenti", "additem",
+                                                     client_row(0, "Prvi", "1"));
+                                        HWND rows = control("Klijenti");
+                                        const LPARAM at = MAKELPARAM(60, 30);
+                                        PostMessageW(rows, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                                        PostMessageW(rows, WM_LBUTTONUP, 0, at);
+                                        PostMessageW(rows, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+                                        PostMessageW(rows, WM_LBUTTONUP, 0, at);
+                                      },
+                                  .on_double_click =
+                                      [&] {
+                                        ui::core::release_all_windows();
+                                        ui::EXITPROCESS();
+                                        after_the_end = true;
+                                      }});
+  HWND window = ui::win32::window_handle("Win1");
+  EXPECT_THROW(ui::DOMETHOD("Win1", "Activate"), testing_support::ProcessEnded);
+  EXPECT_FALSE(after_the_end);
+  EXPECT_EQ(ui::win32::window_handle("Win1"), nullptr) << "released";
+  EXPECT_FALSE(IsWindow(window)) << "and its window gone";
+  ui::memory::install({});
 }
 
 }  // namespace

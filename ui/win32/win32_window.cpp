@@ -70,6 +70,7 @@ Win32Window::Win32Window(const WindowDefinition& definition, core::WindowHooks h
 }
 
 Win32Window::~Win32Window() {
+  *closed_ = true;
   if (window_ == nullptr) return;
   // The window may outlive this port by a moment in the system's hands: it must find no
   // port any more.
@@ -130,7 +131,7 @@ void Win32Window::close_asked() {
 }
 
 void Win32Window::hide() {
-  closed_ = true;
+  *closed_ = true;
   if (window_ != nullptr) ShowWindow(window_, SW_HIDE);
 }
 
@@ -166,7 +167,7 @@ void Win32Window::move_to(int x, int y) {
 }
 
 void Win32Window::show() {
-  closed_ = false;
+  *closed_ = false;
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   UpdateWindow(window_);
@@ -174,7 +175,7 @@ void Win32Window::show() {
 
 void Win32Window::run_until_closed() {
   if (!IsWindowVisible(window_)) return;
-  run_until([this] { return closed_; });
+  run_until([closed = closed_] { return *closed; });
 }
 
 }  // namespace ui::win32

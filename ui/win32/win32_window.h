@@ -52,7 +52,9 @@ class Win32Window final : public core::WindowPort {
   int width_;
   int height_;
   core::WindowHooks hooks_;
-  bool closed_ = false;
+  // Shared with the running loop, which may outlive this port: the windows can be
+  // released from inside one of their own actions (the fatal error report).
+  std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
   HWND focus_kept_ = nullptr;  // the control that had the focus when the window went inactive
   // Non-owning: the ports belong to the dispatch and go before the window does.
   std::vector<std::pair<int, Win32Grid*>> grids_;
