@@ -1,9 +1,5 @@
 #include "bench/bench_support.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -82,31 +78,29 @@ Timing compare(int runs, const std::function<void()>& work, const std::function<
   return timing;
 }
 
+namespace {
+
+double median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+Timing alternating_medians(int runs, const std::function<double()>& measured,
+                           const std::function<double()>& baseline) {
+  std::vector<double> measured_times, baseline_times;
+  for (int run = 0; run < runs; ++run) {
+    baseline_times.push_back(baseline());
+    measured_times.push_back(measured());
+  }
+  return {median(measured_times), median(baseline_times)};
+}
+
 void report(const std::string& what, const Timing& timing, const std::string& baseline) {
   std::printf("%-40s %9.4f s   %-36s %9.4f s   ratio %.2f\n", what.c_str(), timing.measured, baseline.c_str(),
               timing.baseline, timing.measured / timing.baseline);
   std::fflush(stdout);
-}
-
-void run_or_exit(std::vector<std::string> arguments, const std::string& what,
-                 const std::string& working_directory) {
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (!working_directory.empty() && chdir(working_directory.c_str()) != 0) _exit(126);
-    // The benchmark's report is its only output.
-    const int nowhere = open("/dev/null", O_WRONLY);
-    if (nowhere >= 0) dup2(nowhere, 1);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", what.c_str());
-    std::exit(1);
-  }
 }
 
 }  // namespace bench

@@ -52,6 +52,11 @@ Timing compare(int runs, const std::function<void()>& work, const std::function<
 void run_or_exit(std::vector<std::string> arguments, const std::string& what,
                  const std::string& working_directory = std::string());
 
+// The median seconds of `runs` timed calls of each (`measured` and `baseline` return the
+// seconds of one call), taken in turns so that both meet the same machine conditions.
+Timing alternating_medians(int runs, const std::function<double()>& measured,
+                           const std::function<double()>& baseline);
+
 void report(const std::string& what, const Timing& timing, const std::string& baseline);
 
 }  // namespace bench

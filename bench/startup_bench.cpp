@@ -102,11 +102,6 @@ int one_start_up(long long clients) {
   _exit(0);
 }
 
-double median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 // A data tree whose client table holds `clients` records.
 struct Tree {
   std::string path;
@@ -143,19 +138,11 @@ double main_in(const Tree& tree) {
   return main_to_filled_grid(tree.clients);
 }
 
-// Median seconds of `runs` starts in each tree, taken in turns so that both meet the
-// same machine conditions.
+// Median seconds of `runs` starts in each tree, taken in turns.
 bench::Timing alternating(const std::function<double(const Tree&)>& start, const Tree& measured,
                           const Tree& baseline) {
-  std::vector<double> measured_times, baseline_times;
-  for (int run = 0; run < runs; ++run) {
-    baseline_times.push_back(start(baseline));
-    measured_times.push_back(start(measured));
-  }
-  bench::Timing timing;
-  timing.measured = median(measured_times);
-  timing.baseline = median(baseline_times);
-  return timing;
+  return bench::alternating_medians(
+      runs, [&] { return start(measured); }, [&] { return start(baseline); });
 }
 
 }  // namespace

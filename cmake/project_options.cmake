@@ -20,12 +20,14 @@ function(delvoka_target_defaults target)
     # standard has them.
     target_compile_options(${target} PRIVATE /W4 /WX /permissive- /utf-8 /EHsc)
   else()
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+    # Not for the resource compiler, which takes only definitions and include folders.
+    target_compile_options(${target} PRIVATE
+      $<$<NOT:$<COMPILE_LANGUAGE:RC>>:-Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers>)
   endif()
   # GCC 12 reports std::string assignments as overlapping copies at -O2 (a known false
   # positive of its -Wrestrict); the warning stays on for other compilers.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-restrict)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<COMPILE_LANGUAGE:RC>>:-Wno-restrict>)
   endif()
   if(WIN32)
     # <windows.h> without its min and max macros and without the rarely used headers;

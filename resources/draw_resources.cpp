@@ -1,6 +1,8 @@
 // Draws the tool's artwork: the banner "zef", the grid images "ne" and "da" and the
-// icon "app" in four sizes (also as one .ico file for a Windows build). The drawings
-// are committed beside this program; run it to draw them again:
+// icon "app" in four sizes. The PNG files are the drawings; the Windows build takes
+// the same pixels in the forms Windows resources need: 24-bit bitmaps (.bmp) and one
+// icon file (.ico). Everything is committed beside this program, and a test holds the
+// .bmp and .ico files to the PNG files pixel for pixel; run it to draw them again:
 //
 //   build/ui/draw_resources resources
 //
@@ -175,6 +177,40 @@ QByteArray ico_bytes(const std::vector<QImage>& images) {
   return out;
 }
 
+// A 24-bit bitmap file, rows bottom-up and padded to four bytes, as Windows takes it
+// for a bitmap resource.
+QByteArray bmp_bytes(const QImage& drawn) {
+  const QImage image = drawn.convertToFormat(QImage::Format_RGB888);
+  const int row_bytes = (image.width() * 3 + 3) / 4 * 4;
+  const qint64 pixel_bytes = static_cast<qint64>(row_bytes) * image.height();
+  QByteArray out("BM");
+  put32(out, 14 + 40 + pixel_bytes);
+  put32(out, 0);        // reserved
+  put32(out, 14 + 40);  // the pixels follow the two headers
+  put32(out, 40);
+  put32(out, image.width());
+  put32(out, image.height());  // positive: bottom-up
+  put16(out, 1);               // colour planes
+  put16(out, 24);
+  put32(out, 0);  // uncompressed
+  put32(out, pixel_bytes);
+  put32(out, 2835);  // 72 dots per inch, in dots per metre
+  put32(out, 2835);
+  put32(out, 0);  // no palette
+  put32(out, 0);
+  for (int y = image.height() - 1; y >= 0; --y) {
+    const uchar* line = image.constScanLine(y);
+    QByteArray row(row_bytes, '\0');
+    for (int x = 0; x < image.width(); ++x) {  // blue, green, red
+      row[3 * x] = static_cast<char>(line[3 * x + 2]);
+      row[3 * x + 1] = static_cast<char>(line[3 * x + 1]);
+      row[3 * x + 2] = static_cast<char>(line[3 * x]);
+    }
+    out.append(row);
+  }
+  return out;
+}
+
 bool write(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
@@ -182,6 +218,12 @@ bool write(const QString& path, const QByteArray& bytes) {
     return false;
   }
   return true;
+}
+
+// A drawing as PNG and, for the Windows resources, as a bitmap.
+bool write_picture(const QString& folder, const QString& name, const QImage& image) {
+  const bool png = write(folder + name + ".png", png_bytes(image));
+  return write(folder + name + ".bmp", bmp_bytes(image)) && png;
 }
 
 }  // namespace
@@ -193,9 +235,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString folder = QString::fromLocal8Bit(argv[1]) + "/";
-  bool ok = write(folder + "zef.png", png_bytes(draw_banner()));
-  ok = write(folder + "ne.png", png_bytes(rgb_image(16, 16, light_grey))) && ok;
-  ok = write(folder + "da.png", png_bytes(draw_check())) && ok;
+  bool ok = write_picture(folder, "zef", draw_banner());
+  ok = write_picture(folder, "ne", rgb_image(16, 16, light_grey)) && ok;
+  ok = write_picture(folder, "da", draw_check()) && ok;
   std::vector<QImage> icons;
   for (int size : {16, 32, 48, 128}) {
     icons.push_back(draw_icon(size));

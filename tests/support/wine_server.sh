@@ -1,5 +1,6 @@
 #!/bin/sh
-# One wineserver for a whole test run, in the Wine prefix that WINEPREFIX names:
+# One wineserver for a whole test run, in the Wine prefix that WINEPREFIX names (on the
+# X server that DISPLAY names, for the windows' tests):
 # "start" makes the prefix when it is new and keeps the server up after the last
 # program ends; "stop" ends it. A program then starts in a tenth of a second.
 set -eu
@@ -12,6 +13,12 @@ case "${1:-}" in
     wineserver -p </dev/null >/dev/null 2>&1 || true
     # The first program of a new prefix makes it (some seconds); later ones find it.
     wine cmd.exe /c exit </dev/null >"$WINEPREFIX/../wine-start.log" 2>&1
+    # The test run's X server has no window manager: Wine draws the windows' frames
+    # itself, as Windows does (the screenshot shows the caption bar), and hands no
+    # window to a manager, for which it would wait two seconds at every window shown.
+    for setting in Decorated Managed; do
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v $setting /d N /f </dev/null >>"$WINEPREFIX/../wine-start.log" 2>&1
+    done
     ;;
   stop)
     wineserver -k || true

@@ -36,5 +36,6 @@ class Screen {
 
 std::unique_ptr<Screen> memory_screen();
 std::unique_ptr<Screen> qt_screen();
+std::unique_ptr<Screen> win32_screen();
 
 }  // namespace ui_testing

@@ -5,6 +5,31 @@
 
 namespace ui_testing {
 
+namespace {
+
+struct Client {
+  int mark;
+  const char* name;
+  const char* number;
+};
+
+constexpr Client review_clients[] = {
+    {0, "Alfa d.o.o.", "1"},           {1, "Brodogradilište Šibenik", "12"},
+    {0, "Čistoća j.d.o.o.", "27"},     {1, "Đurđevac trgovina", "101"},
+    {0, "Elektra & Sinovi", "230"},    {0, "Ferenčak obrt", "512"},
+    {1, "Gradska ljekarna", "777"},    {0, "Hotel Žal", "1024"},
+    {0, "Ivanić pekarna", "2048"},     {0, "Jadran promet d.d.", "4095"},
+    {1, "Kovačić i partneri", "9999"}, {0, "Lučka uprava", "-5"},
+};
+
+}  // namespace
+
+void add_review_clients() {
+  for (const Client& client : review_clients) {
+    ui::DOMETHOD("Win1", "Klijenti", "additem", client_row(client.mark, cp(client.name), client.number));
+  }
+}
+
 std::string cp(const char* utf8) { return rt::utf8_to_cp1250(utf8); }
 
 rt::Value client_row(long long mark, const std::string& name, const std::string& number) {

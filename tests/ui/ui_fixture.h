@@ -22,6 +22,9 @@ struct MainWindowActions {
 // Defines Win1 with img1, Klijenti, Btn1 and Btn2 exactly as the tool does.
 void define_main_window(const MainWindowActions& actions = {});
 
+// Adds the twelve clients the screenshots show: Croatian names, some marked.
+void add_review_clients();
+
 // Windows-1250 bytes of a UTF-8 literal.
 std::string cp(const char* utf8);
 

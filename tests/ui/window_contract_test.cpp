@@ -1,6 +1,7 @@
-// The main window's contract as the tool's routines rely on it, held against both
-// toolkits: names without regard to case, rows read back as added, the selection,
-// activation, the buttons, the close guard and the toolkit's error records.
+// The main window's contract as the tool's routines rely on it, held against every
+// toolkit the build has (in memory, Qt, Win32), one table for all: names without
+// regard to case, rows read back as added, the selection, activation, the buttons, the
+// close guard and the toolkit's error records.
 #include <gtest/gtest.h>
 
 #include "tests/ui/screens.h"
@@ -219,6 +220,9 @@ const ScreenFactory toolkits[] = {
     &ui_testing::memory_screen,
 #ifdef DELVOKA_TEST_QT
     &ui_testing::qt_screen,
+#endif
+#ifdef DELVOKA_TEST_WIN32
+    &ui_testing::win32_screen,
 #endif
 };
 

@@ -2,17 +2,13 @@
 
 #include <QtCore/QEventLoop>
 #include <algorithm>
-#include <exception>
 #include <vector>
+
+#include "ui/core/kept_exception.h"
 
 namespace ui::qt {
 
 namespace {
-
-std::exception_ptr& pending() {
-  static std::exception_ptr exception;
-  return exception;
-}
 
 std::vector<QEventLoop*>& window_loops() {
   static std::vector<QEventLoop*> loops;
@@ -22,27 +18,17 @@ std::vector<QEventLoop*>& window_loops() {
 }  // namespace
 
 void run_action(const std::function<void()>& action) {
-  if (!action || pending()) return;
-  try {
-    action();
-  } catch (...) {
-    pending() = std::current_exception();
-    for (QEventLoop* loop : window_loops()) loop->exit();
-  }
+  if (core::run_keeping_exception(action)) return;
+  for (QEventLoop* loop : window_loops()) loop->exit();
 }
 
-void rethrow_pending() {
-  if (!pending()) return;
-  std::exception_ptr exception = pending();
-  pending() = nullptr;
-  std::rethrow_exception(exception);
-}
+void rethrow_pending() { core::rethrow_kept_exception(); }
 
-bool exception_pending() { return pending() != nullptr; }
+bool exception_pending() { return core::exception_kept(); }
 
 void run_window_loop(QEventLoop& loop) {
   window_loops().push_back(&loop);
-  if (!pending()) loop.exec();
+  if (!exception_pending()) loop.exec();
   window_loops().erase(std::find(window_loops().begin(), window_loops().end(), &loop));
   rethrow_pending();
 }

@@ -1,8 +1,6 @@
-// Running the tool's actions from Qt's event dispatch. An exception must not cross
-// Qt's frames, so one that leaves an action is kept, the window's event loop is told
-// to stop, and the exception is thrown again where the toolkit returns to the tool's
-// own code: when "Activate" ends, or when PROCESSMESSAGES or a box returns. (In the
-// tool nothing throws through an action; tests end the process by an exception.)
+// Running the tool's actions from Qt's event dispatch (see ui/core/kept_exception.h):
+// an exception that leaves an action is kept and the window's event loop is told to
+// stop.
 #pragma once
 
 #include <functional>

@@ -6,6 +6,7 @@
 #include <QtWidgets/QHeaderView>
 #include <algorithm>
 
+#include "ui/core/fitting.h"
 #include "ui/qt/qt_actions.h"
 #include "ui/qt/qt_text.h"
 
@@ -37,13 +38,9 @@ QPixmap resource_bitmap(const std::string& name) {
 }
 
 QSize fitted_size(QSize picture, QSize area) {
-  if (picture.isEmpty() || area.isEmpty()) return QSize(0, 0);
-  // Compare the two aspect ratios in whole numbers: width/height of the picture against
-  // the area's, so that nothing is rounded before the smaller side is chosen.
-  const long long by_width = static_cast<long long>(area.width()) * picture.height();
-  const long long by_height = static_cast<long long>(area.height()) * picture.width();
-  if (by_width <= by_height) return QSize(area.width(), static_cast<int>(by_width / picture.width()));
-  return QSize(static_cast<int>(by_height / picture.height()), area.height());
+  const core::PixelSize fitted =
+      core::fitted_size({picture.width(), picture.height()}, {area.width(), area.height()});
+  return QSize(fitted.width, fitted.height);
 }
 
 PictureBox::PictureBox(QWidget* parent, QPixmap picture) : QWidget(parent), picture_(std::move(picture)) {

@@ -9,6 +9,7 @@
 #include "ui/qt/qt_actions.h"
 #include "ui/qt/qt_boxes.h"
 #include "ui/qt/qt_window.h"
+#include "ui/window_toolkit.h"
 
 namespace ui::qt {
 
@@ -55,3 +56,9 @@ class QtToolkit final : public core::Toolkit {
 void install() { core::install_toolkit(std::make_unique<QtToolkit>()); }
 
 }  // namespace ui::qt
+
+namespace ui {
+
+void install_window_toolkit() { qt::install(); }
+
+}  // namespace ui

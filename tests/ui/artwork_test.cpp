@@ -1,0 +1,54 @@
+// The Windows build's artwork is the Qt build's: the bitmaps and the icon file beside
+// the PNG drawings hold the same pixels, so that both windows show one set of pictures.
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtGui/QImage>
+
+namespace {
+
+QString artwork(const char* file) { return QString(ARTWORK_FOLDER "/") + file; }
+
+QImage opaque(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+
+TEST(WindowsArtwork, EachBitmapHoldsThePixelsOfItsDrawing) {
+  for (const char* name : {"zef", "ne", "da"}) {
+    const QImage drawn(artwork((std::string(name) + ".png").c_str()));
+    const QImage bitmap(artwork((std::string(name) + ".bmp").c_str()), "BMP");
+    ASSERT_FALSE(bitmap.isNull()) << name;
+    EXPECT_EQ(bitmap.depth(), 32) << name << ": Qt reads 24-bit bitmaps as 32-bit images";
+    EXPECT_EQ(opaque(bitmap), opaque(drawn)) << name;
+  }
+}
+
+int little16(const QByteArray& bytes, qsizetype at) {
+  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+}
+
+qint64 little32(const QByteArray& bytes, qsizetype at) {
+  return little16(bytes, at) | qint64(little16(bytes, at + 2)) << 16;
+}
+
+TEST(WindowsArtwork, TheIconFileHoldsTheFourDrawnSizes) {
+  QFile file(artwork("app.ico"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  ASSERT_GE(bytes.size(), 6);
+  EXPECT_EQ(little16(bytes, 2), 1) << "an icon, not a cursor";
+  const int count = little16(bytes, 4);
+  ASSERT_EQ(count, 4);
+  ASSERT_GE(bytes.size(), 6 + 16 * count);
+  const int sizes[] = {16, 32, 48, 128};
+  for (int i = 0; i < count; ++i) {
+    const qsizetype entry = 6 + 16 * i;
+    const qint64 length = little32(bytes, entry + 8), offset = little32(bytes, entry + 12);
+    ASSERT_LE(offset + length, bytes.size()) << i;
+    const QImage image = QImage::fromData(bytes.mid(offset, length));
+    const QImage drawn(artwork(("app-" + std::to_string(sizes[i]) + ".png").c_str()));
+    EXPECT_EQ(little16(bytes, entry + 6), 32) << sizes[i] << ": 32-bit colour";
+    EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32))
+        << sizes[i];
+  }
+}
+
+}  // namespace

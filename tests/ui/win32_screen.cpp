@@ -1,0 +1,104 @@
+// The operator's side of the Win32 window: the messages the system sends when the
+// operator clicks, sent to the list view, the buttons and the window themselves.
+#include <windows.h>
+// After <windows.h>, which it needs.
+#include <commctrl.h>
+
+#include "tests/ui/screens.h"
+#include "ui/win32/win32_access.h"
+#include "ui/win32_toolkit.h"
+
+namespace ui_testing {
+
+namespace {
+
+HWND main_window() { return ui::win32::window_handle("Win1"); }
+HWND grid() { return ui::win32::control_handle("Win1", "Klijenti"); }
+
+// Row n's middle in the list view's client area, or a point in the empty area below
+// the last row.
+POINT row_point(int row) {
+  const int rows = static_cast<int>(SendMessageW(grid(), LVM_GETITEMCOUNT, 0, 0));
+  RECT cell{};
+  cell.left = LVIR_BOUNDS;
+  const int asked = row >= 1 && row <= rows ? row - 1 : rows - 1;
+  if (rows == 0 || !SendMessageW(grid(), LVM_GETITEMRECT, asked, reinterpret_cast<LPARAM>(&cell))) {
+    return {60, 40};
+  }
+  if (asked == row - 1) return {60, (cell.top + cell.bottom) / 2};
+  return {60, cell.bottom + 8};
+}
+
+// A double click as the system delivers it: press, release, double-click, release.
+void mouse_double_click(int row, bool queued) {
+  const POINT at = row_point(row);
+  const LPARAM where = MAKELPARAM(at.x, at.y);
+  const struct {
+    UINT message;
+    WPARAM keys;
+  } steps[] = {
+      {WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}, {WM_LBUTTONDBLCLK, MK_LBUTTON}, {WM_LBUTTONUP, 0}};
+  for (const auto& step : steps) {
+    if (queued) {
+      PostMessageW(grid(), step.message, step.keys, where);
+    } else {
+      SendMessageW(grid(), step.message, step.keys, where);
+    }
+  }
+}
+
+// Runs the operator's part from a timer of the window's own message loop.
+std::function<void()>* pending_loop = nullptr;
+
+void CALLBACK run_in_loop(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  if (pending_loop != nullptr && *pending_loop) (*pending_loop)();
+  if (IsWindowVisible(main_window())) SendMessageW(main_window(), WM_CLOSE, 0, 0);
+}
+
+class Win32Screen final : public Screen {
+ public:
+  const char* name() const override { return "win32"; }
+  void install(std::function<void()>& in_loop) override {
+    ui::win32::install();
+    pending_loop = &in_loop;
+  }
+  void init_done() override { SetTimer(nullptr, 0, 0, run_in_loop); }
+  void double_click_row(int row) override { mouse_double_click(row, false); }
+  void click_button(const std::string& name) override {
+    SendMessageW(ui::win32::control_handle("Win1", name), BM_CLICK, 0, 0);
+  }
+  bool close_window() override {
+    SendMessageW(main_window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    return !IsWindowVisible(main_window());
+  }
+  bool window_visible() override { return IsWindowVisible(main_window()) != 0; }
+  std::string focused_control() override {
+    for (const char* name : {"img1", "Klijenti", "Btn1", "Btn2"}) {
+      if (ui::win32::control_handle("Win1", name) == GetFocus()) return name;
+    }
+    return std::string();
+  }
+  int window_left() override { return outer().left; }
+  int window_top() override { return outer().top; }
+  int screen_width() override { return GetSystemMetrics(SM_CXSCREEN); }
+  int available_height() override {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work.bottom - work.top;
+  }
+  void queue_double_click(int row) override { mouse_double_click(row, true); }
+
+ private:
+  static RECT outer() {
+    RECT rect{};
+    GetWindowRect(main_window(), &rect);
+    return rect;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> win32_screen() { return std::make_unique<Win32Screen>(); }
+
+}  // namespace ui_testing
