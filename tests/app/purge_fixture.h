@@ -21,13 +21,7 @@ class PurgeTest : public ToolTest {
   }
 
   // Starts the tool, clicks the purge button once and looks at the list afterwards.
-  void purge() {
-    operator_script = [this](ui::memory::Operator& window) {
-      window.click("Btn1");
-      rows_after = grid_rows();
-    };
-    run_tool();
-  }
+  void purge() { rows_after = run_one_purge(); }
   std::vector<std::string> header() const {
     return {stamped(std::string(41, '-')), stamped("Start"), stamped("Stanica:RACUNOVODSTVO-3"),
             stamped("Korisnik:ana")};

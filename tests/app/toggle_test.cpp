@@ -113,13 +113,7 @@ class PurgeLockTest : public ToggleTest {
     ToggleTest::SetUp();
     make_module_folders();
   }
-  void purge_and_look() {
-    operator_script = [this](ui::memory::Operator& window) {
-      window.click("Btn1");
-      rows_after = grid_rows();
-    };
-    run_tool();
-  }
+  void purge_and_look() { rows_after = run_one_purge(); }
 };
 
 TEST_F(PurgeLockTest, AGivenUpClientKeepsEveryFolderItsRecordAndItsMark) {

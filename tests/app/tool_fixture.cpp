@@ -126,6 +126,16 @@ void ToolTest::run_tool() {
   delvoka::MAIN();
 }
 
+std::vector<std::string> ToolTest::run_one_purge() {
+  std::vector<std::string> rows;
+  operator_script = [&rows](ui::memory::Operator& window) {
+    window.click("Btn1");
+    rows = grid_rows();
+  };
+  run_tool();
+  return rows;
+}
+
 std::vector<std::string> ToolTest::grid_rows() {
   std::vector<std::string> rows;
   const long long count = ui::GETPROPERTY("Win1", "klijenti", "itemcount").number().as_int();

@@ -68,6 +68,8 @@ class ToolTest : public DataTreeTestOn<ToolPlatform> {
   void make_module_folders();
   // Runs the tool from MAIN to the end of its event loop, on a fresh in-memory window.
   void run_tool();
+  // Runs the tool, clicks the purge button once and returns the grid's rows afterwards.
+  std::vector<std::string> run_one_purge();
   void install_window();
   // The grid's rows as "mark|name|number".
   static std::vector<std::string> grid_rows();
