@@ -1,8 +1,10 @@
 // Start-up of the tool to a filled grid in the Win32 window, with 9,999 clients in the
 // client table against the same start-up with an empty table. Two measures:
 //  - the tool's start-up as the operator waits for it: a fresh process of this program
-//    starts the window layer and MAIN, and ends as soon as the window is shown and its
-//    grid painted with every row; timed from the start of the process to its end;
+//    starts the window layer and MAIN, and says so as soon as the window is shown and its
+//    grid painted with every row; timed from the start of the process to that moment.
+//    (Its end is not timed: without a window manager Wine's X11 driver waits two
+//    seconds for each window it takes down.)
 //  - MAIN alone, in one process that has the window layer up already: the table's checks
 //    and shared open, the window's definition and POPUNI filling the grid.
 // Run by hand under Wine, on an X server, with the wineserver kept up:
@@ -43,6 +45,7 @@ struct Watch {
   long long clients = 0;
   Clock::time_point began;
   double seconds = -1;
+  HANDLE filled = nullptr;  // set when the grid is filled, for the process that started this one
 };
 Watch* watched = nullptr;
 
@@ -59,15 +62,16 @@ bool filled_and_painted(long long clients) {
 void CALLBACK look(HWND, UINT, UINT_PTR timer, DWORD) {
   if (watched == nullptr || !filled_and_painted(watched->clients)) return;
   watched->seconds = std::chrono::duration<double>(Clock::now() - watched->began).count();
+  if (watched->filled != nullptr) SetEvent(watched->filled);
   KillTimer(nullptr, timer);
   PostMessageW(ui::win32::window_handle("Win1"), WM_CLOSE, 0, 0);
 }
 
 // Runs MAIN until its window is shown and painted with `clients` rows in its grid; the
 // seconds from MAIN to then.
-double main_to_filled_grid(long long clients) {
+double main_to_filled_grid(long long clients, HANDLE filled = nullptr) {
   ui::win32::install();
-  Watch watch{clients, Clock::now()};
+  Watch watch{clients, Clock::now(), -1, filled};
   watched = &watch;
   SetTimer(nullptr, 0, 0, look);
   delvoka::MAIN();
@@ -80,14 +84,19 @@ double main_to_filled_grid(long long clients) {
   return watch.seconds;
 }
 
+// The event a start-up process sets when its grid is filled.
+std::wstring filled_event_name(DWORD parent) { return L"delvoka-bench-filled-" + std::to_wstring(parent); }
+
 // The tool's start-up in this process, on the tree in the current directory.
-int one_start_up(long long clients) {
+int one_start_up(long long clients, DWORD parent) {
+  HANDLE filled = OpenEventW(EVENT_MODIFY_STATE, FALSE, filled_event_name(parent).c_str());
+  if (filled == nullptr) return 2;
   bench::ProgramAt program(testing_support::current_directory() + "\\delvoka.exe");
   os::ScopedPlatform installed(program);
   rt::ERRORSYS();
   ui::win32::install();
   ui::start_up();
-  main_to_filled_grid(clients);
+  main_to_filled_grid(clients, filled);
   std::fflush(nullptr);
   ExitProcess(0);
 }
@@ -112,10 +121,12 @@ void enter(const Tree& tree) {
 
 std::wstring wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-// Seconds of a fresh process's start-up in the tree, from its start to its end.
+// Seconds of a fresh process's start-up in the tree, from its start to its filled grid.
 double process_start_up(const std::string& self, const Tree& tree) {
   enter(tree);
-  std::wstring command = L"\"" + wide(self) + L"\" --one-start-up " + std::to_wstring(tree.clients);
+  static HANDLE filled = CreateEventW(nullptr, FALSE, FALSE, filled_event_name(GetCurrentProcessId()).c_str());
+  std::wstring command = L"\"" + wide(self) + L"\" --one-start-up " + std::to_wstring(tree.clients) + L" " +
+                         std::to_wstring(GetCurrentProcessId());
   STARTUPINFOW start{};
   start.cb = sizeof start;
   PROCESS_INFORMATION process{};
@@ -125,13 +136,15 @@ double process_start_up(const std::string& self, const Tree& tree) {
     std::fprintf(stderr, "a start-up failed to start\n");
     std::exit(1);
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
+  const HANDLE ends[] = {filled, process.hProcess};
+  const bool was_filled = WaitForMultipleObjects(2, ends, FALSE, INFINITE) == WAIT_OBJECT_0;
   const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 1;
   GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  if (status != 0) {
+  if (status != 0 || !was_filled) {
     std::fprintf(stderr, "a start-up failed\n");
     std::exit(1);
   }
@@ -156,7 +169,8 @@ bench::Timing alternating(const std::function<double(const Tree&)>& start, const
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--one-start-up") == 0) return one_start_up(std::atoll(argv[2]));
+  if (argc == 4 && std::strcmp(argv[1], "--one-start-up") == 0)
+    return one_start_up(std::atoll(argv[2]), static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
   const std::uint32_t clients =
       argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 9999;
   const std::string self = os::native_platform().executable_path();

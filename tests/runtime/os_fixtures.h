@@ -31,6 +31,33 @@ class ByteLockTest : public ::testing::Test {
   }
 };
 
+// What a read of n bytes at offset gives: the bytes, or "!" and the error code.
+inline std::string read_text(os::FileHandle& file, std::uint64_t offset, std::size_t n) {
+  std::string bytes(n, '\0');
+  auto got = file.read_at(offset, bytes.data(), n);
+  if (!got.ok()) return "!" + std::to_string(got.code());
+  bytes.resize(got.value());
+  return bytes;
+}
+
+// A table-sized file read through a shared open, and a second process that changes it.
+class FileReadTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir tree;
+  std::string path = tree / "t.dbf";
+
+  void run_child(const std::string& routine, std::vector<std::string> args) {
+    args.insert(args.begin(), path);
+    testing_support::ChildProcess child(testing_support::child_command(routine, args));
+    ASSERT_EQ(child.wait(), 0) << routine;
+  }
+  // The file made of `size` bytes of `fill`, opened shared.
+  os::File filled(std::size_t size, char fill) {
+    tree.write("t.dbf", std::string(size, fill));
+    return open_file(path);
+  }
+};
+
 class FileCopyTest : public ::testing::Test {
  protected:
   testing_support::TempDir tree;

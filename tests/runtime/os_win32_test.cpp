@@ -1,15 +1,19 @@
 // What only the Windows layer has: paths beyond MAX_PATH, names converted through the
-// runtime's code page, reparse points, and Windows' own byte-range locks.
+// runtime's code page, reparse points, Windows' own byte-range locks, and files that no
+// one can cut short beneath an open that reads them.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include "runtime/os/os.h"
 #include "runtime/text/codepage.h"
+#include "tests/runtime/os_fixtures.h"
 #include "tests/support/host.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using os_testing::FileReadTest;
+using os_testing::read_text;
 using testing_support::TempDir;
 
 bool listed(const std::string& folder, const std::string& name) {
@@ -155,4 +159,32 @@ TEST(MandatoryLockTest, ALockedRangeCannotBeReadThroughAnotherOpen) {
   EXPECT_TRUE(reader->read_at(6, bytes, 4).ok());
 }
 
+// Reads are served from a view of the file, and Windows cuts no file short beneath a
+// view: a program that cuts a table the tool is reading, without the exclusive open a
+// pack takes, is refused rather than leave the tool's reads past the new end. Once the
+// tool's open is closed the same cut goes through.
+TEST_F(FileReadTest, WhileAnOpenReadsTheFileAnotherOpenCannotCutIt) {
+  os::File reader = filled(200000, 'r');
+  ASSERT_TRUE(reader);
+  ASSERT_EQ(read_text(*reader, 150000, 3), "rrr");
+  testing_support::ChildProcess refused(testing_support::child_command("cut_shared", {path, "100"}));
+  EXPECT_EQ(refused.wait(), 1);
+  EXPECT_EQ(read_text(*reader, 199990, 20), std::string(10, 'r'));
+
+  reader.reset();
+  testing_support::ChildProcess done(testing_support::child_command("cut_shared", {path, "100"}));
+  EXPECT_EQ(done.wait(), 0);
+  EXPECT_EQ(tree.read("t.dbf").size(), 100u);
+}
+
 }  // namespace
+
+// Cuts the file through a shared open: 0 when it was cut, 1 when Windows refused because
+// the file is viewed, 2 otherwise.
+CHILD_ROUTINE(cut_shared) {
+  os::File file = os_testing::open_file(args.at(0));
+  if (!file) return 2;
+  constexpr os::WinCode user_mapped_file = 1224;
+  const os::WinCode cut = file->truncate(std::stoull(args.at(1)));
+  return cut == os::code::ok ? 0 : cut == user_mapped_file ? 1 : 2;
+}

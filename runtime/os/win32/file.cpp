@@ -31,6 +31,10 @@ class MappedView final : public MappedBytes {
 }  // namespace
 
 Result<std::size_t> Win32File::read_at(std::uint64_t offset, void* buffer, std::size_t n) {
+  // Large reads (copies) gain nothing from the view.
+  constexpr std::size_t largest_viewed_read = 64 * 1024;
+  if (n <= largest_viewed_read && access_ != Access::write && view_.copy(handle_.get(), offset, buffer, n))
+    return n;
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < n) {
@@ -72,6 +76,7 @@ Result<std::uint64_t> Win32File::size() {
 }
 
 WinCode Win32File::truncate(std::uint64_t new_size) {
+  view_.release();  // Windows cuts no file short beneath a view, not even this open's own
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(new_size);
   return SetFileInformationByHandle(handle_.get(), FileEndOfFileInfo, &end, sizeof end) ? code::ok
@@ -98,7 +103,7 @@ WinCode Win32File::unlock(std::uint64_t start, std::uint64_t length) {
 
 Result<std::unique_ptr<MappedBytes>> Win32File::map(std::size_t size) {
   using Mapped = Result<std::unique_ptr<MappedBytes>>;
-  if (!writable_) return Mapped::failure(code::access_denied);
+  if (access_ == Access::read) return Mapped::failure(code::access_denied);
   if (size == 0) return Mapped::failure(code::invalid_parameter);
   auto current = this->size();
   if (!current.ok()) return Mapped::failure(current.code());

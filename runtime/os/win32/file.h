@@ -1,13 +1,15 @@
 #pragma once
 
+#include "runtime/os/win32/read_view.h"
 #include "runtime/os/win32/win32_internal.h"
 
 namespace os::win32 {
 
 class Win32File final : public FileHandle {
  public:
-  Win32File(Handle handle, bool writable, bool shared)
-      : handle_(std::move(handle)), writable_(writable), shared_(shared) {}
+  Win32File(Handle handle, Access access, bool shared)
+      : handle_(std::move(handle)), access_(access), shared_(shared) {}
+  ~Win32File() override { view_.release(); }
 
   Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t n) override;
   Result<std::size_t> write_at(std::uint64_t offset, const void* data, std::size_t n) override;
@@ -23,7 +25,8 @@ class Win32File final : public FileHandle {
 
  private:
   Handle handle_;
-  bool writable_;
+  ReadView view_;  // serves the small reads of records and headers
+  Access access_;
   bool shared_;
 };
 

@@ -71,6 +71,16 @@ WinCode refuse_opened(HANDLE handle, bool for_writing) {
   return code::ok;
 }
 
+// Why CreateFileW failed. Another open's read view keeps Windows from emptying a file;
+// Windows checks the share mode first, so an exclusive open of a file someone has open
+// is refused with 32 whatever it would do next. Wine looks at the views first and
+// answers 1224 there; the answer is Windows' own.
+WinCode open_failure(DWORD sharing) {
+  const WinCode error = last_error();
+  if (error == ERROR_USER_MAPPED_FILE && sharing == 0) return ERROR_SHARING_VIOLATION;
+  return error;
+}
+
 }  // namespace
 
 Result<File> open_win32_file(const std::string& spelled, Access access, Share share,
@@ -87,10 +97,10 @@ Result<File> open_win32_file(const std::string& spelled, Access access, Share sh
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | (for_writing ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   Handle handle(CreateFileW(path->c_str(), desired_access(access), sharing, nullptr, creation(disposition),
                             flags, nullptr));
-  if (!handle.valid()) return Result<File>::failure(last_error());
+  if (!handle.valid()) return Result<File>::failure(open_failure(sharing));
   WinCode refusal = refuse_opened(handle.get(), for_writing);
   if (refusal != code::ok) return Result<File>::failure(refusal);
-  return File(std::make_unique<Win32File>(std::move(handle), access != Access::read, share == Share::shared));
+  return File(std::make_unique<Win32File>(std::move(handle), access, share == Share::shared));
 }
 
 }  // namespace os::win32
