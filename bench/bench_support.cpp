@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/support/host.h"
+
 namespace bench {
 
 namespace {
@@ -101,6 +103,26 @@ void report(const std::string& what, const Timing& timing, const std::string& ba
   std::printf("%-40s %9.4f s   %-36s %9.4f s   ratio %.2f\n", what.c_str(), timing.measured, baseline.c_str(),
               timing.baseline, timing.measured / timing.baseline);
   std::fflush(stdout);
+}
+
+StartUpTree make_start_up_tree(const testing_support::TempDir& scratch, const std::string& name,
+                               std::uint32_t clients) {
+  scratch.make_dirs(name + "/DATA");
+  write_client_table(scratch / (name + "/DATA/klijenti.dbf"), clients);
+  return {scratch / name, clients};
+}
+
+void enter(const StartUpTree& tree) {
+  if (!testing_support::change_directory(tree.path)) {
+    std::fprintf(stderr, "cannot enter %s\n", tree.path.c_str());
+    std::exit(2);
+  }
+}
+
+Timing alternating_start_ups(int runs, const std::function<double(const StartUpTree&)>& start,
+                             const StartUpTree& measured, const StartUpTree& baseline) {
+  return alternating_medians(
+      runs, [&] { return start(measured); }, [&] { return start(baseline); });
 }
 
 }  // namespace bench

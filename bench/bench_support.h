@@ -59,4 +59,19 @@ Timing alternating_medians(int runs, const std::function<double()>& measured,
 
 void report(const std::string& what, const Timing& timing, const std::string& baseline);
 
+// A data tree for the start-up benchmarks: a DATA folder whose client table holds
+// `clients` records, made as `name` in the scratch folder.
+struct StartUpTree {
+  std::string path;
+  long long clients;
+};
+StartUpTree make_start_up_tree(const testing_support::TempDir& scratch, const std::string& name,
+                               std::uint32_t clients);
+// Makes the tree the current directory, where the tool finds its data; the benchmark
+// ends when it cannot.
+void enter(const StartUpTree& tree);
+// The median seconds of `runs` start-ups in each tree, taken in turns.
+Timing alternating_start_ups(int runs, const std::function<double(const StartUpTree&)>& start,
+                             const StartUpTree& measured, const StartUpTree& baseline);
+
 }  // namespace bench

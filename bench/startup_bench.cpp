@@ -8,7 +8,6 @@
 //    and shared open, the window's definition and POPUNI filling the grid.
 //
 //   build/bench/startup_bench [clients]
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QtCore/QCoreApplication>
@@ -102,47 +101,20 @@ int one_start_up(long long clients) {
   _exit(0);
 }
 
-// A data tree whose client table holds `clients` records.
-struct Tree {
-  std::string path;
-  long long clients;
-};
-
-Tree make_tree(const std::string& path, std::uint32_t clients) {
-  mkdir(path.c_str(), 0777);
-  mkdir((path + "/DATA").c_str(), 0777);
-  bench::write_client_table(path + "/DATA/klijenti.dbf", clients);
-  return {path, clients};
-}
-
-void enter(const Tree& tree) {
-  if (chdir(tree.path.c_str()) != 0) {
-    std::fprintf(stderr, "cannot enter %s\n", tree.path.c_str());
-    std::exit(2);
-  }
-}
-
 // Seconds of a fresh process's start-up in the tree, from its start to its end.
-double process_start_up(const std::string& self, const Tree& tree) {
-  enter(tree);
+double process_start_up(const std::string& self, const bench::StartUpTree& tree) {
+  bench::enter(tree);
   const auto began = Clock::now();
   bench::run_or_exit({self, "--one-start-up", std::to_string(tree.clients)}, "a start-up");
   return std::chrono::duration<double>(Clock::now() - began).count();
 }
 
 // MAIN in this process, as the program beside the tree.
-double main_in(const Tree& tree) {
-  enter(tree);
+double main_in(const bench::StartUpTree& tree) {
+  bench::enter(tree);
   bench::ProgramAt program(tree.path + "/delvoka");
   os::ScopedPlatform installed(program);
   return main_to_filled_grid(tree.clients);
-}
-
-// Median seconds of `runs` starts in each tree, taken in turns.
-bench::Timing alternating(const std::function<double(const Tree&)>& start, const Tree& measured,
-                          const Tree& baseline) {
-  return bench::alternating_medians(
-      runs, [&] { return start(measured); }, [&] { return start(baseline); });
 }
 
 }  // namespace
@@ -156,18 +128,21 @@ int main(int argc, char** argv) {
   const std::string self = os::native_platform().executable_path();
 
   testing_support::TempDir scratch;
-  const Tree empty = make_tree(scratch / "empty", 0);
-  const Tree full = make_tree(scratch / "full", clients);
+  const bench::StartUpTree empty = bench::make_start_up_tree(scratch, "empty", 0);
+  const bench::StartUpTree full = bench::make_start_up_tree(scratch, "full", clients);
   const std::string what = "start-up to a filled grid, " + std::to_string(clients) + " clients";
-  bench::report(what + " (process)",
-                alternating([&](const Tree& tree) { return process_start_up(self, tree); }, full, empty),
-                "the same with an empty table");
+  bench::report(
+      what + " (process)",
+      bench::alternating_start_ups(
+          runs, [&](const bench::StartUpTree& tree) { return process_start_up(self, tree); }, full, empty),
+      "the same with an empty table");
 
   bench::ProgramAt program(full.path + "/delvoka");
   os::ScopedPlatform installed(program);
   rt::ERRORSYS();
   ui::qt::install();
   ui::start_up();
-  bench::report(what + " (MAIN only)", alternating(main_in, full, empty), "the same with an empty table");
+  bench::report(what + " (MAIN only)", bench::alternating_start_ups(runs, main_in, full, empty),
+                "the same with an empty table");
   return 0;
 }

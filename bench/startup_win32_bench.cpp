@@ -101,30 +101,13 @@ int one_start_up(long long clients, DWORD parent) {
   ExitProcess(0);
 }
 
-struct Tree {
-  std::string path;
-  long long clients;
-};
-
-Tree make_tree(const testing_support::TempDir& scratch, const std::string& name, std::uint32_t clients) {
-  scratch.make_dirs(name + "/DATA");
-  bench::write_client_table(scratch / (name + "/DATA/klijenti.dbf"), clients);
-  return {scratch / name, clients};
-}
-
-void enter(const Tree& tree) {
-  if (!testing_support::change_directory(tree.path)) {
-    std::fprintf(stderr, "cannot enter %s\n", tree.path.c_str());
-    std::exit(2);
-  }
-}
-
 std::wstring wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 // Seconds of a fresh process's start-up in the tree, from its start to its filled grid.
-double process_start_up(const std::string& self, const Tree& tree) {
-  enter(tree);
-  static HANDLE filled = CreateEventW(nullptr, FALSE, FALSE, filled_event_name(GetCurrentProcessId()).c_str());
+double process_start_up(const std::string& self, const bench::StartUpTree& tree) {
+  bench::enter(tree);
+  static HANDLE filled =
+      CreateEventW(nullptr, FALSE, FALSE, filled_event_name(GetCurrentProcessId()).c_str());
   std::wstring command = L"\"" + wide(self) + L"\" --one-start-up " + std::to_wstring(tree.clients) + L" " +
                          std::to_wstring(GetCurrentProcessId());
   STARTUPINFOW start{};
@@ -152,18 +135,11 @@ double process_start_up(const std::string& self, const Tree& tree) {
 }
 
 // MAIN in this process, as the program beside the tree.
-double main_in(const Tree& tree) {
-  enter(tree);
+double main_in(const bench::StartUpTree& tree) {
+  bench::enter(tree);
   bench::ProgramAt program(tree.path + "\\delvoka.exe");
   os::ScopedPlatform installed(program);
   return main_to_filled_grid(tree.clients);
-}
-
-// Median seconds of `runs` starts in each tree, taken in turns.
-bench::Timing alternating(const std::function<double(const Tree&)>& start, const Tree& measured,
-                          const Tree& baseline) {
-  return bench::alternating_medians(
-      runs, [&] { return start(measured); }, [&] { return start(baseline); });
 }
 
 }  // namespace
@@ -177,19 +153,22 @@ int main(int argc, char** argv) {
   const std::string started_in = testing_support::current_directory();
 
   testing_support::TempDir scratch;
-  const Tree empty = make_tree(scratch, "empty", 0);
-  const Tree full = make_tree(scratch, "full", clients);
+  const bench::StartUpTree empty = bench::make_start_up_tree(scratch, "empty", 0);
+  const bench::StartUpTree full = bench::make_start_up_tree(scratch, "full", clients);
   const std::string what = "Win32 start-up to a filled grid, " + std::to_string(clients) + " clients";
-  bench::report(what + " (process)",
-                alternating([&](const Tree& tree) { return process_start_up(self, tree); }, full, empty),
-                "the same with an empty table");
+  bench::report(
+      what + " (process)",
+      bench::alternating_start_ups(
+          runs, [&](const bench::StartUpTree& tree) { return process_start_up(self, tree); }, full, empty),
+      "the same with an empty table");
 
   bench::ProgramAt program(full.path + "\\delvoka.exe");
   os::ScopedPlatform installed(program);
   rt::ERRORSYS();
   ui::win32::install();
   ui::start_up();
-  bench::report(what + " (MAIN only)", alternating(main_in, full, empty), "the same with an empty table");
+  bench::report(what + " (MAIN only)", bench::alternating_start_ups(runs, main_in, full, empty),
+                "the same with an empty table");
   testing_support::change_directory(started_in);  // the scratch folder goes
   return 0;
 }
