@@ -52,17 +52,32 @@ bool may_close() {
   return false;
 }
 
+// The window's actions are blocks of MAIN: while one runs, the call stack of a fatal error
+// report lists it as "(b)MAIN", at the line that defines it, between the routine it
+// called and MAIN itself.
+ui::Action main_action(void (*block)(), int line = __builtin_LINE()) {
+  return [block, line] {
+    const rt::RoutineFrame frame("(b)MAIN", line, "delvoka");
+    block();
+  };
+}
+
 void define_main_window() {
   ui::DEFINEWINDOW(
-      {"Win1", texts().window_caption, 0, 0, 400, 480, "app", false, true, false, [] { POPUNI(); }});
+      {"Win1", texts().window_caption, 0, 0, 400, 480, "app", false, true, false, main_action(POPUNI)});
   ui::DEFINEIMAGE({"img1", 0, 0, 407, 54, "zef"});
-  ui::DEFINEGRID(
-      {"Klijenti", 10, 70, 370, 330, {{"Brisati", 50}, {"Klijent", 260}, {"Broj", 40}}, {"ne", "da"}, 1, [] {
-         PROMJENI();
-       }});
-  ui::DEFINEBUTTON({"Btn1", 120, 410, 160, 22, texts().purge_button, [] { BRISI(); }});
-  ui::DEFINEBUTTON(
-      {"Btn2", 360, 410, 20, 22, texts().help_button, [] { ui::MSGINFO(rt::Value(texts().help)); }});
+  ui::DEFINEGRID({"Klijenti",
+                  10,
+                  70,
+                  370,
+                  330,
+                  {{"Brisati", 50}, {"Klijent", 260}, {"Broj", 40}},
+                  {"ne", "da"},
+                  1,
+                  main_action(PROMJENI)});
+  ui::DEFINEBUTTON({"Btn1", 120, 410, 160, 22, texts().purge_button, main_action(BRISI)});
+  ui::DEFINEBUTTON({"Btn2", 360, 410, 20, 22, texts().help_button,
+                    main_action([] { ui::MSGINFO(rt::Value(texts().help)); })});
   ui::ENDWINDOW();
   ui::set_close_guard("Win1", may_close);
 }

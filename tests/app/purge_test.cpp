@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "runtime/text/codepage.h"
+#include "tests/engine/fault_platform.h"
 #include "tests/app/purge_fixture.h"
 #include "tests/support/child.h"
 
@@ -313,6 +314,24 @@ TEST_F(PurgeTest, ARefusedReopenLetsTheOperatorEndTheTool) {
   EXPECT_THROW(purge(), testing_support::ProcessEnded);
   seams.client_table_open = nullptr;
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{2, "Drugi"}}));
+}
+
+TEST_F(PurgeTest, AFatalErrorInThePackNamesTheButtonsActionInTheCallStack) {
+  write_client_table({{1, "Prvi", true}, {2, "Drugi"}});
+  boxes.queue_answer(true);
+  // The pack's first write fails: the disk is full.
+  engine_test::FaultPlatform faults(seams);
+  const os::ScopedPlatform use_faults(faults);
+  seams.client_table_open = [&](os::Share share) {
+    if (share == os::Share::exclusive) faults.fail_nth_write(1);
+    return os::code::ok;
+  };
+  try {
+    purge();
+    ADD_FAILURE() << "no fatal error report";
+  } catch (const app_testing::FatalReport& report) {
+    EXPECT_EQ(report.routines, (std::vector<std::string>{"PAKIRAJ", "BRISI", "(b)MAIN", "MAIN"}));
+  }
 }
 
 }  // namespace

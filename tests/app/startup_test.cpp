@@ -150,6 +150,8 @@ TEST_P(OddFieldTest, EndsInTheFatalErrorReport) {
   } catch (const FatalReport& report) {
     EXPECT_EQ(report.gencode, odd.gencode);
     EXPECT_EQ(report.subcode, odd.subcode);
+    // The window's init action is a block of MAIN: the call stack names it.
+    EXPECT_EQ(report.routines, (std::vector<std::string>{"POPUNI", "(b)MAIN", "MAIN"}));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/client_table.h"
 #include "app/delvoka.h"
+#include "runtime/error/callstack.h"
 #include "runtime/error/errorsys.h"
 #include "runtime/text/codepage.h"
 #include "runtime/values/routines.h"
@@ -30,6 +31,12 @@ rt::Value layout(bool nine_fields) {
   return fields;
 }
 
+[[noreturn]] void throw_fatal_report(rt::ERROR_& error) {
+  std::vector<std::string> routines;
+  for (const rt::ActiveRoutine& routine : rt::active_routines()) routines.push_back(routine.name);
+  throw FatalReport{error.GENCODE(), error.SUBCODE(), error.DESCRIPTION(), std::move(routines)};
+}
+
 }  // namespace
 
 void PrintTo(const ClientInTable& client, std::ostream* out) {
@@ -49,14 +56,10 @@ os::Result<os::File> ToolPlatform::open_file(const std::string& path, os::Access
 void ToolTest::SetUp() {
   DataTreeTestOn<ToolPlatform>::SetUp();
   rt::ERRORSYS();
-  rt::set_fatal_report([](rt::ERROR_& error) {
-    throw FatalReport{error.GENCODE(), error.SUBCODE(), error.DESCRIPTION()};
-  });
+  rt::set_fatal_report(throw_fatal_report);
   install_window();
   ui::start_up();
-  rt::set_fatal_report([](rt::ERROR_& error) {
-    throw FatalReport{error.GENCODE(), error.SUBCODE(), error.DESCRIPTION()};
-  });
+  rt::set_fatal_report(throw_fatal_report);
 }
 
 void ToolTest::TearDown() {

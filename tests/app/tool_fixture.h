@@ -31,6 +31,7 @@ struct FatalReport {
   long long gencode;
   long long subcode;
   std::string description;
+  std::vector<std::string> routines;  // the active routines, innermost first
 };
 
 // The platform the tool runs on in these tests: the fixed clock and exe path of the
