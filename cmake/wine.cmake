@@ -5,11 +5,7 @@
 find_program(DELVOKA_WINE NAMES wine REQUIRED)
 find_program(DELVOKA_WINESERVER NAMES wineserver REQUIRED PATHS /usr/lib/wine)
 set(DELVOKA_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
-# The X server of the test run (tests/support/xvfb.sh): a display number of this build's
-# own, from its folder, so that two builds on one machine test side by side.
-string(MD5 delvoka_build_hash ${CMAKE_BINARY_DIR})
-string(SUBSTRING ${delvoka_build_hash} 0 4 delvoka_build_hash)
-math(EXPR DELVOKA_DISPLAY "0x${delvoka_build_hash} % 900 + 100")
+include(${CMAKE_CURRENT_LIST_DIR}/test_display.cmake)
 # No Mono or Gecko: the prefix is made without asking to download them.
 set(DELVOKA_WINE_ENVIRONMENT WINEPREFIX=${DELVOKA_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
     DISPLAY=:${DELVOKA_DISPLAY})

@@ -11,6 +11,7 @@
 
 #include "ui/qt/qt_actions.h"
 #include "ui/qt/qt_text.h"
+#include "ui/qt/qt_title.h"
 #include "ui/qt/qt_window.h"
 
 namespace ui::qt {
@@ -61,6 +62,10 @@ class ToolMessageBox final : public QMessageBox {
     if (!closable_) return event->ignore();
     QMessageBox::closeEvent(event);
   }
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    clear_shown_title(*this);
+  }
 
  private:
   bool closable_;
@@ -83,6 +88,12 @@ class WaitDialog final : public QDialog {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { poll_once(); });
     timer_.start(QtBoxes::poll_interval_ms);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
+    clear_shown_title(*this);
   }
 
  private:
