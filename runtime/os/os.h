@@ -287,6 +287,8 @@ class Platform {
   // file server).
   virtual Result<bool> held_by_file_server_client(const std::string& path, Access access, Share share) = 0;
 
+  // An environment value as 8-bit text in the runtime's code page (a character it lacks
+  // becomes "?"); nullopt when the variable is not set.
   virtual std::optional<std::string> get_env(const std::string& name) = 0;
   virtual std::string executable_path() = 0;
   virtual std::string current_directory() = 0;

@@ -334,4 +334,49 @@ TEST_F(PurgeTest, AFatalErrorInThePackNamesTheButtonsActionInTheCallStack) {
   }
 }
 
+// The workstation and user names reach the Windows-1250 activity log as the system's
+// names reach the tool: in the runtime's code page, "?" for a letter it lacks.
+struct NamesInTheLog {
+  const char* language;
+  const char* station;
+  const char* user;
+};
+
+void PrintTo(const NamesInTheLog& names, std::ostream* out) { *out << names.language; }
+
+class EnvironmentNamesTest : public PurgeTest, public testing::WithParamInterface<NamesInTheLog> {
+ protected:
+  void TearDown() override {
+    testing_support::clear_environment("LC_ALL");
+    rt::set_runtime_codepage(page_before_);
+    PurgeTest::TearDown();
+  }
+
+ private:
+  rt::CodePage page_before_ = rt::runtime_codepage();
+};
+
+TEST_P(EnvironmentNamesTest, ReachTheLogInTheRuntimeCodePage) {
+  testing_support::set_environment("COMPUTERNAME", "RAČUNALO-Đ");
+  testing_support::set_environment("USERNAME", "Žana é");
+  testing_support::set_environment("LC_ALL", GetParam().language);
+  rt::choose_runtime_codepage();
+  write_client_table({{1, "Prvi"}});
+  boxes.queue_answer(false);
+  purge();
+  const std::vector<std::string> log = activity_lines();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[2], stamped(std::string("Stanica:") + GetParam().station));
+  EXPECT_EQ(log[3], stamped(std::string("Korisnik:") + GetParam().user));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EnvironmentNamesTest,
+                         testing::Values(NamesInTheLog{"sl_SI", "RA\xC8UNALO-\xD0",
+                                                       "\x8E"
+                                                       "ana \xE9"},
+                                         NamesInTheLog{"de_DE", "RA?UNALO-?",
+                                                       "\x8E"
+                                                       "ana \xE9"}),
+                         [](const auto& info) { return std::string(info.param.language).substr(0, 2); });
+
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "runtime/os/posix/copy.h"
 #include "runtime/os/posix/entries.h"
+#include "runtime/os/posix/environment.h"
 #include "runtime/os/posix/file.h"
 #include "runtime/os/posix/file_server.h"
 #include "runtime/os/posix/folder.h"
@@ -114,7 +115,7 @@ class PosixPlatform final : public Platform {
   std::optional<std::string> get_env(const std::string& name) override {
     const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
     if (value == nullptr) return std::nullopt;
-    return std::string(value);
+    return environment_text(value);
   }
 
   std::string executable_path() override {
