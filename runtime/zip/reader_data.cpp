@@ -2,7 +2,7 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "runtime/zip/format.h"
 #include "runtime/zip/reader.h"
@@ -45,6 +45,13 @@ class CountingSink {
   uLong crc_ = crc32(0, nullptr, 0);
 };
 
+// The size of a buffer for `wanted` bytes: at most a block. Buffers are left
+// uninitialised, as they are filled before they are read (and an archive of many small
+// entries reads many).
+std::size_t buffer_size(std::uint64_t wanted) {
+  return static_cast<std::size_t>(std::clamp<std::uint64_t>(wanted, 1, block_size));
+}
+
 // The entry's compressed bytes, block by block.
 class CompressedBytes {
  public:
@@ -53,16 +60,17 @@ class CompressedBytes {
         entry_(entry),
         offset_(entry.data_offset),
         left_(entry.compressed_size),
-        buffer_(block_size) {}
+        capacity_(buffer_size(entry.compressed_size)),
+        buffer_(new unsigned char[capacity_]) {}
 
   std::uint64_t left() const { return left_; }
 
   // The next block: `size` bytes at data(), none when the entry's bytes are used up.
   Status next(std::size_t& size) {
-    size = static_cast<std::size_t>(std::min<std::uint64_t>(left_, buffer_.size()));
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(left_, capacity_));
     std::size_t got = 0;
     while (got < size) {
-      auto read = file_.read_at(offset_ + got, buffer_.data() + got, size - got);
+      auto read = file_.read_at(offset_ + got, buffer_.get() + got, size - got);
       if (!read.ok()) return io_failure(read.code(), entry_.name);
       if (read.value() == 0) return fault(Problem::size_short, entry_, "archive ends early");
       got += read.value();
@@ -71,14 +79,15 @@ class CompressedBytes {
     left_ -= size;
     return done;
   }
-  unsigned char* data() { return buffer_.data(); }
+  unsigned char* data() { return buffer_.get(); }
 
  private:
   os::FileHandle& file_;
   const Entry& entry_;
   std::uint64_t offset_;
   std::uint64_t left_;
-  std::vector<unsigned char> buffer_;
+  std::size_t capacity_;
+  std::unique_ptr<unsigned char[]> buffer_;
 };
 
 Status copy_stored(CompressedBytes& in, CountingSink& out) {
@@ -104,7 +113,9 @@ class Inflater {
   // Inflates the whole deflate stream, which must end exactly with the entry's bytes.
   Status run(CompressedBytes& in, CountingSink& out, const Entry& entry) {
     if (!ready_) return io_failure(os::code::not_enough_memory, entry.name);
-    std::vector<unsigned char> inflated(block_size);
+    // One byte beyond the declared size is room enough to see an entry pass it.
+    const std::size_t capacity = buffer_size(entry.size + 1);
+    std::unique_ptr<unsigned char[]> inflated(new unsigned char[capacity]);
     // After a call that filled the output, zlib may hold more output for the same input.
     bool output_full = false;
     int status = Z_OK;
@@ -117,14 +128,14 @@ class Inflater {
         stream_.next_in = in.data();
         stream_.avail_in = static_cast<uInt>(size);
       }
-      stream_.next_out = inflated.data();
-      stream_.avail_out = static_cast<uInt>(inflated.size());
+      stream_.next_out = inflated.get();
+      stream_.avail_out = static_cast<uInt>(capacity);
       status = inflate(&stream_, Z_NO_FLUSH);
       output_full = stream_.avail_out == 0;
       if (status == Z_BUF_ERROR && stream_.avail_in == 0) continue;  // it needs more input
       if (status == Z_MEM_ERROR) return io_failure(os::code::not_enough_memory, entry.name);
       if (status != Z_OK && status != Z_STREAM_END) return fault(Problem::bad_data, entry, zError(status));
-      Status taken = out.take(inflated.data(), inflated.size() - stream_.avail_out);
+      Status taken = out.take(inflated.get(), capacity - stream_.avail_out);
       if (!taken.ok()) return taken;
     }
     if (stream_.avail_in != 0 || in.left() != 0)

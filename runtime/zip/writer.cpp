@@ -25,6 +25,11 @@ namespace {
 constexpr unsigned most_threads = 8;
 // A temporary name taken by an earlier, interrupted writer is passed over.
 constexpr int temporary_names = 100;
+// An entry's last piece is read with this much room after it: the read that fills it
+// also shows whether the source grew, and reads of files stay large ones (the layer
+// serves a small read from a mapping of the whole file, which for a file read once from
+// start to end costs more than the read).
+constexpr std::size_t end_probe = 128 * 1024;
 
 unsigned thread_count(unsigned asked) {
   if (asked != WriterOptions::one_per_processor) return std::min(asked, most_threads);
@@ -35,7 +40,7 @@ unsigned thread_count(unsigned asked) {
 // The most a deflated entry of `size` bytes can take: deflate's own expansion of
 // stored blocks, and a sync flush's few bytes at the end of every piece.
 std::uint64_t deflated_bound(std::uint64_t size) {
-  return size + size / 1024 + 64 * (size / Piece::piece_capacity + 1);
+  return size + size / 1024 + 64 * (size / Piece::most_data + 1);
 }
 
 // Names that every unzipper extracts where it should: relative, "/"-separated, UTF-8,
@@ -84,22 +89,36 @@ class ArchiveWriter::Impl {
     std::uint64_t left = size;
     bool first = true;
     do {
-      std::unique_ptr<Piece> piece = spare_piece(index, first);
-      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, Piece::piece_capacity));
-      Status filled = fill(*piece, want, source);
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, Piece::most_data));
+      const std::size_t history = first ? 0 : window_.size();
+      const bool last = want == left;
+      Status room = make_room(history, want);
+      if (!room.ok()) return room;
+      Batch& batch = *filling_;
+      Piece& piece = batch.add(history, want, last ? end_probe : 0);
+      piece.entry = index;
+      piece.first = first;
+      piece.last = last;
+      // Once the first piece showed that the data does not compress, the rest is stored.
+      const WrittenEntry& entry = entries_[index];
+      piece.deflate = want > 0 && !(entry.method_decided && entry.header.method == format::method_stored);
+      std::memcpy(batch.input.data() + piece.input_at, window_.data(), history);
+      Status filled = fill(batch.data(piece), want, last ? end_probe : 0, index, source);
+      batch.keep(piece);
       if (!filled.ok()) return fail(filled.failure());
       left -= want;
-      piece->last = left == 0;
-      if (!piece->last) window_.assign(piece->data() + want - Piece::window, piece->data() + want);
-      Status sent = send(std::move(piece));
-      if (!sent.ok()) return sent;
+      if (!last) window_.assign(batch.data(piece) + want - Piece::window, batch.data(piece) + want);
       first = false;
     } while (left > 0);
-    return source_ended(source);
+    return done;
   }
 
   Outcome<Manifest> finish() {
     if (failure_) return *failure_;
+    if (filling_) {
+      pool_.submit(std::move(filling_));
+      filling_ = nullptr;
+    }
     while (pool_.queued() > 0) {
       Status written = write_next();
       if (!written.ok()) return written.failure();
@@ -143,41 +162,41 @@ class ArchiveWriter::Impl {
     return done;
   }
 
-  std::unique_ptr<Piece> spare_piece(std::size_t index, bool first) {
-    std::unique_ptr<Piece> piece;
-    if (spares_.empty()) {
-      piece = std::make_unique<Piece>();
-    } else {
-      piece = std::move(spares_.back());
-      spares_.pop_back();
+  // Hands the batch being filled to the threads when the piece would overfill it, and
+  // writes finished batches while too many are in flight; then there is a batch to fill.
+  Status make_room(std::size_t history, std::size_t size) {
+    if (filling_ && filling_->full_for(history, size)) {
+      pool_.submit(std::move(filling_));
+      filling_ = nullptr;
+      while (pool_.queued() >= most_in_flight_) {
+        Status written = write_next();
+        if (!written.ok()) return written;
+      }
     }
-    piece->entry = index;
-    piece->first = first;
-    piece->history = first ? 0 : window_.size();
-    std::memcpy(piece->input.data(), window_.data(), piece->history);
-    const WrittenEntry& entry = entries_[index];
-    // Once the first piece showed that the data does not compress, the rest is stored.
-    piece->deflate = !(entry.method_decided && entry.header.method == format::method_stored);
-    return piece;
-  }
-
-  Status fill(Piece& piece, std::size_t want, const ByteSource& source) {
-    piece.size = 0;
-    while (piece.size < want) {
-      auto got = source(piece.data() + piece.size, want - piece.size);
-      if (!got.ok()) return io_failure(got.code(), entries_[piece.entry].info.name);
-      if (got.value() == 0) return changed(piece.entry, "ended early");
-      piece.size += got.value();
+    if (!filling_) {
+      if (spares_.empty()) {
+        filling_ = std::make_unique<Batch>();
+      } else {
+        filling_ = std::move(spares_.back());
+        spares_.pop_back();
+      }
     }
-    if (want == 0) piece.deflate = false;
     return done;
   }
 
-  Status source_ended(const ByteSource& source) {
-    unsigned char more = 0;
-    auto got = source(&more, 1);
-    if (!got.ok()) return fail(io_failure(got.code(), entries_.back().info.name));
-    if (got.value() != 0) return fail(changed(entries_.size() - 1, "grew").failure());
+  // Reads `want` bytes of the source into `data`, and with `probe` bytes of room after
+  // them, reads until the source says it has ended: more than `want` bytes means it grew.
+  Status fill(unsigned char* data, std::size_t want, std::size_t probe, std::size_t index,
+              const ByteSource& source) const {
+    std::size_t have = 0;
+    while (have < want + probe) {
+      auto got = source(data + have, want + probe - have);
+      if (!got.ok()) return io_failure(got.code(), entries_[index].info.name);
+      if (got.value() == 0) break;
+      have += got.value();
+      if (have > want) return changed(index, "grew");
+    }
+    if (have < want) return changed(index, "ended early");
     return done;
   }
 
@@ -185,36 +204,35 @@ class ArchiveWriter::Impl {
     return Failure{Problem::source_changed, 0, entries_[index].info.name, how};
   }
 
-  // Hands a piece to the threads; writes finished pieces while too many are in flight.
-  Status send(std::unique_ptr<Piece> piece) {
-    pool_.submit(std::move(piece));
-    while (pool_.queued() >= most_in_flight_) {
-      Status written = write_next();
+  Status write_next() {
+    std::unique_ptr<Batch> batch = pool_.take();
+    for (const Piece& piece : batch->pieces) {
+      Status written = write_piece(*batch, piece);
       if (!written.ok()) return written;
     }
+    batch->clear();
+    if (spares_.size() < most_in_flight_) spares_.push_back(std::move(batch));
     return done;
   }
 
-  Status write_next() {
-    std::unique_ptr<Piece> piece = pool_.take();
-    if (piece->failed) return fail(io_failure(os::code::not_enough_memory));
-    WrittenEntry& entry = entries_[piece->entry];
+  Status write_piece(const Batch& batch, const Piece& piece) {
+    if (piece.failed) return fail(io_failure(os::code::not_enough_memory));
+    WrittenEntry& entry = entries_[piece.entry];
     HeaderFields& h = entry.header;
-    if (piece->first) {
-      Status started = write_local_header(entry, *piece);
+    if (piece.first) {
+      Status started = write_local_header(entry, piece);
       if (!started.ok()) return started;
     }
     const bool deflated = h.method == format::method_deflated;
-    const std::size_t size = deflated ? piece->output_size : piece->size;
-    const os::WinCode code = out_.append(deflated ? piece->output.data() : piece->data(), size);
+    const std::size_t size = deflated ? piece.output_size : piece.size;
+    const unsigned char* data = deflated ? batch.output.data() + piece.output_at : batch.data(piece);
+    const os::WinCode code = out_.append(data, size);
     if (code != os::code::ok) return fail(io_failure(code));
     h.crc32 =
-        static_cast<std::uint32_t>(crc32_combine(h.crc32, piece->crc32, static_cast<z_off_t>(piece->size)));
+        static_cast<std::uint32_t>(crc32_combine(h.crc32, piece.crc32, static_cast<z_off_t>(piece.size)));
     h.compressed_size += size;
-    h.size += piece->size;
-    const bool patch = piece->last && !piece->first;
-    spares_.push_back(std::move(piece));
-    return patch ? patch_local_header(entry) : done;
+    h.size += piece.size;
+    return piece.last && !piece.first ? patch_local_header(entry) : done;
   }
 
   // Decides the entry's method from its first piece, and writes its local header: with
@@ -297,7 +315,8 @@ class ArchiveWriter::Impl {
   const std::size_t most_in_flight_;
   std::vector<WrittenEntry> entries_;
   std::unordered_set<std::string> names_;
-  std::vector<std::unique_ptr<Piece>> spares_;
+  std::unique_ptr<Batch> filling_;  // pieces read and not yet handed to the threads
+  std::vector<std::unique_ptr<Batch>> spares_;
   std::vector<unsigned char> window_;  // the last 32 KiB of the entry being read
   std::optional<Failure> failure_;
   bool finished_ = false;

@@ -19,6 +19,13 @@ class RenameTest : public ::testing::Test {
   os::WinCode rename(const std::string& from, const std::string& to, Platform::Replace replace) {
     return os::platform().rename_entry(tree.path() + "\\" + from, tree.path() + "\\" + to, replace);
   }
+  // The name of the one entry in ARHIVA.
+  std::string only_archive_name() {
+    auto listed = os::platform().list_dir(tree / "ARHIVA");
+    EXPECT_TRUE(listed.ok());
+    EXPECT_EQ(listed->size(), 3u);  // ".", ".." and the archive
+    return listed->back().name;
+  }
 };
 
 TEST_F(RenameTest, GivesAFileAFreeName) {
@@ -42,14 +49,17 @@ TEST_F(RenameTest, ReplacesAWritableFileOnlyWhenAsked) {
 }
 
 // Paths are spelled as the tool spells them: either separator, any ASCII case; the new
-// name keeps the case it is given, also when only its case changes.
+// name keeps the case it is given.
 TEST_F(RenameTest, FindsSpelledPathsAndKeepsTheNewSpelling) {
   ASSERT_EQ(rename("arhiva/kl_001.ZIP.tmp", "Arhiva\\Kl_001.zip", Platform::Replace::no), os::code::ok);
-  ASSERT_EQ(rename("arhiva\\kl_001.ZIP", "arhiva\\KL_001.ZIP", Platform::Replace::no), os::code::ok);
-  auto listed = os::platform().list_dir(tree / "ARHIVA");
-  ASSERT_TRUE(listed.ok());
-  ASSERT_EQ(listed->size(), 3u);  // ".", ".." and the archive
-  EXPECT_EQ(listed->back().name, "KL_001.ZIP");
+  EXPECT_EQ(only_archive_name(), "Kl_001.zip");
+}
+
+TEST_F(RenameTest, ChangesOnlyTheCaseOfAName) {
+  if (!testing_support::wine_version().empty())
+    GTEST_SKIP() << "Wine 8 renames a file to another spelling of its own name by leaving it as it was";
+  ASSERT_EQ(rename("ARHIVA\\KL_001.zip.tmp", "arhiva\\kl_001.ZIP.TMP", Platform::Replace::no), os::code::ok);
+  EXPECT_EQ(only_archive_name(), "kl_001.ZIP.TMP");
 }
 
 struct Refusal {

@@ -294,8 +294,13 @@ def hostile_stored_sizes_differ():
 
 
 def hostile_impossible_ratio():
-    """A declared size no deflate stream of its compressed length can give."""
-    return set_both(22, 24, 4, 1 << 30)(plain([("a.txt", b"x" * 100)]))
+    """A declared size no deflate stream of its compressed length can give, hidden behind
+    a stored entry that keeps the whole archive's ratio low."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as archive:
+        archive.writestr("a.txt", b"x" * 100, zipfile.ZIP_DEFLATED)
+        archive.writestr("noise.bin", random.Random(2).randbytes(200000), zipfile.ZIP_STORED)
+    return set_both(22, 24, 4, 50 << 20)(bytearray(buffer.getvalue()))
 
 
 def hostile_bomb_ratio():

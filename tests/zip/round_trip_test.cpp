@@ -76,8 +76,8 @@ TEST(WriterThreadsTest, ArchiveBytesDoNotDependOnThreads) {
   }
 }
 
-// A folder on disk archived as the purge will: listed through the layer, every file read
-// through an open of the layer, its time and read-only attribute from the listing.
+// A folder on disk archived as the purge will (add_listed_folder): it comes back as the
+// layer listed it.
 class RealFolderTest : public ::testing::Test {
  protected:
   TempDir dir;
@@ -88,43 +88,19 @@ class RealFolderTest : public ::testing::Test {
     dir.write("KL_007/2019/RACUNI.DBF", "records");
     dir.write("KL_007/2019/EMPTY.CDX", "");
     dir.make_dirs("KL_007/PRAZNA");
-    testing_support::make_read_only(dir / "KL_007/2019/RACUNI.DBF");
     for (const char* path : {"KL_007/ZAKLJ.DBF", "KL_007/2019/RACUNI.DBF", "KL_007/2019/EMPTY.CDX"}) {
       const auto at = std::chrono::sys_seconds(std::chrono::seconds(when));
       std::filesystem::last_write_time(dir / path, std::chrono::file_clock::from_sys(at));
     }
-  }
-
-  // Adds a folder's entries below `name`, depth first, as the listing gives them.
-  zip::Status add_folder(zip::ArchiveWriter& writer, const std::string& name) {
-    auto listed = os::platform().list_dir(dir / name);
-    if (!listed.ok()) return zip::io_failure(listed.code(), name);
-    for (const os::DirEntry& entry : listed.value()) {
-      if (entry.name == "." || entry.name == "..") continue;
-      const std::string inside = name + "/" + entry.name;
-      const bool is_folder = (entry.attributes & os::attr_directory) != 0;
-      zip::EntryInfo info{inside, is_folder ? zip::EntryKind::folder : zip::EntryKind::file,
-                          zip::EntryTime{entry.modified, is_folder ? std::nullopt : std::optional(when)},
-                          (entry.attributes & os::attr_readonly) != 0};
-      zip::Status added = is_folder ? writer.add_folder(info) : add_file(writer, info);
-      if (added.ok() && is_folder) added = add_folder(writer, inside);
-      if (!added.ok()) return added;
-    }
-    return zip::done;
-  }
-
-  zip::Status add_file(zip::ArchiveWriter& writer, const zip::EntryInfo& info) {
-    os::File source = zip_testing::open_for_reading(dir / info.name);
-    if (!source) return zip::io_failure(os::code::file_not_found, info.name);
-    return writer.add_file(info, *source);
+    testing_support::make_read_only(dir / "KL_007/2019/RACUNI.DBF");
   }
 };
 
 TEST_F(RealFolderTest, ComesBackAsListed) {
   auto writer = zip::ArchiveWriter::create(dir / "KL_007.zip");
   ASSERT_TRUE(writer.ok()) << describe(writer.failure());
-  ASSERT_TRUE(writer.value()->add_folder({"KL_007", zip::EntryKind::folder, {}, false}).ok());
-  zip::Status added = add_folder(*writer.value(), "KL_007");
+  zip::Status added = zip_testing::add_listed_folder(
+      *writer.value(), dir.path(), "KL_007", [this](const std::string&) { return std::optional(when); });
   ASSERT_TRUE(added.ok()) << describe(added.failure());
   auto manifest = writer.value()->finish();
   ASSERT_TRUE(manifest.ok()) << describe(manifest.failure());

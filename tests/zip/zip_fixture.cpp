@@ -92,7 +92,7 @@ zip::ArchiveWriter::ByteSource Bytes::source(std::uint64_t size) const {
 }
 
 std::uint32_t Bytes::crc32(std::uint64_t size) const {
-  std::vector<unsigned char> buffer(1 << 20);
+  std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1 << 20)));
   uLong crc = ::crc32(0, nullptr, 0);
   for (std::uint64_t at = 0; at < size;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - at));
@@ -213,6 +213,46 @@ zip::Outcome<zip::Manifest> write_tree(const Tree& tree, const std::string& path
     if (!added.ok()) return added.failure();
   }
   return writer.value()->finish();
+}
+
+namespace {
+
+zip::Status add_listed_entries(zip::ArchiveWriter& writer, const std::string& root, const std::string& name,
+                               const UtcOf& utc_of) {
+  auto listed = os::platform().list_dir(root + "/" + name);
+  if (!listed.ok()) return zip::io_failure(listed.code(), name);
+  for (const os::DirEntry& entry : listed.value()) {
+    if (entry.name == "." || entry.name == "..") continue;
+    const std::string inside = name + "/" + entry.name;
+    const std::string path = root + "/" + inside;
+    const bool is_folder = (entry.attributes & os::attr_directory) != 0;
+    const zip::EntryInfo info{inside, is_folder ? zip::EntryKind::folder : zip::EntryKind::file,
+                              zip::EntryTime{entry.modified, is_folder ? std::nullopt : utc_of(path)},
+                              (entry.attributes & os::attr_readonly) != 0};
+    zip::Status added = zip::done;
+    if (is_folder) {
+      added = writer.add_folder(info);
+      if (added.ok()) added = add_listed_entries(writer, root, inside, utc_of);
+    } else {
+      os::File source = open_for_reading(path);
+      added = source ? writer.add_file(info, *source) : zip::io_failure(os::code::file_not_found, inside);
+    }
+    if (!added.ok()) return added;
+  }
+  return zip::done;
+}
+
+}  // namespace
+
+zip::Status add_listed_folder(zip::ArchiveWriter& writer, const std::string& root, const std::string& name,
+                              const UtcOf& utc_of) {
+  auto folder = os::platform().stat_entry(root + "/" + name);
+  if (!folder.ok()) return zip::io_failure(folder.code(), name);
+  zip::Status added = writer.add_folder({name,
+                                         zip::EntryKind::folder,
+                                         {folder->modified, std::nullopt},
+                                         (folder->attributes & os::attr_readonly) != 0});
+  return added.ok() ? add_listed_entries(writer, root, name, utc_of) : added;
 }
 
 std::string read_entry(const zip::ArchiveReader& reader, std::size_t index) {

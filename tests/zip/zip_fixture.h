@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,14 @@ EntrySpec file(const std::string& name, std::uint64_t size, Shape shape = Shape:
 
 zip::Outcome<zip::Manifest> write_tree(const Tree& tree, const std::string& path,
                                        const zip::WriterOptions& options = zip::WriterOptions());
+
+// Adds the folder `name` below `root` and everything in it to the archive, as the purge
+// will: depth first in the layer's listing order, each file read through an open of the
+// layer, its local time and read-only attribute from the listing and its UTC seconds
+// from `utc_of` (given the file's path).
+using UtcOf = std::function<std::optional<std::int64_t>(const std::string& path)>;
+zip::Status add_listed_folder(zip::ArchiveWriter& writer, const std::string& root, const std::string& name,
+                              const UtcOf& utc_of);
 
 // Reads an entry whole (for small entries).
 std::string read_entry(const zip::ArchiveReader& reader, std::size_t index);
