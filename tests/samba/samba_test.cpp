@@ -277,6 +277,20 @@ TEST_F(SambaStatusFailsTest, ThePurgeAndThePackAreRefused) {
                 {1, "Prvi"}, {2, "Drugi", true}, {3, "Treći"}, {4, "Četvrti", false, true}}));
 }
 
+TEST_F(SambaStatusFailsTest, TheUpgradeIsRefusedBeforeItCopiesAnything) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi"}}, false);
+  samba_testing::give_to_server_user(tree.path());
+  const std::string old_table = tree.read("DATA/klijenti.dbf");
+  start_server();
+  ASSERT_EQ(client->command("open DATA/klijenti.dbf rw rw"), "open 0");
+  const std::string output = run({"--list"}, 1, failing_status);
+  EXPECT_TRUE(says(output, status_unknown + ", pa bazu ne otvaram isključivo (pakiranje, nadogradnja)."))
+      << output;
+  EXPECT_TRUE(says(output, "Ne mogu otvoriti bazu klijenti.dbf")) << output;
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), old_table);
+  EXPECT_FALSE(tree.exists("DATA/klijenti.bck"));
+}
+
 TEST_F(SambaTest, AServerThatCannotBeAskedIsLoggedOnceAndTheToolGoesOn) {
   start_server();
   // A configuration others may change is never handed to the status tool.
