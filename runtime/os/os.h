@@ -289,9 +289,10 @@ class Platform {
   // costs a look through the process list (1 to 2 ms), and a run of Samba's status tool
   // (120 to 160 ms) while a server process holds the file: for the few opens of a
   // shared table, never for every open. False when no such client holds it or no such
-  // server runs; a failure when a server runs but its status could not be read: its
-  // tool is missing (2), fails (31), takes too long (1460) or answers what cannot be
-  // parsed (13), or the server's configuration may be changed by others than root (5).
+  // server runs; a failure when a server runs but its status could not be read in
+  // either of the tool's forms (JSON, then text): the tool is missing (2), fails (31),
+  // takes too long (1460) or answers what cannot be parsed (13), or the server's
+  // configuration may be changed by others than root (5).
   // Windows: always false (its share modes already hold against the clients of its own
   // file server).
   virtual Result<bool> held_by_file_server_client(const std::string& path, Access access, Share share) = 0;
