@@ -4,6 +4,7 @@
 #include "app/delvoka.h"
 #include "app/texts.h"
 #include "runtime/os/os.h"
+#include "ui/ui.h"
 
 namespace delvoka {
 
@@ -16,6 +17,10 @@ std::vector<std::string> purged_folders() {
   std::vector<std::string> folders{data};
   for (const char* module : module_folders) folders.push_back(data + "\\" + module);
   return folders;
+}
+
+std::string server_status_unknown(os::WinCode code, const std::string& consequence) {
+  return texts().server_status_unknown_head + std::to_string(code) + consequence;
 }
 
 }  // namespace
@@ -33,7 +38,11 @@ std::string purge_refusal() {
         break;
     }
   }
-  return others_hidden ? texts().purge_refused_hidden : std::string();
+  if (others_hidden) return texts().purge_refused_hidden;
+  auto held = os::platform().held_by_file_server_client(std::string(client_table_for_work) + ".dbf",
+                                                        os::Access::read_write, os::Share::shared);
+  return held.ok() ? std::string()
+                   : server_status_unknown(held.code(), texts().server_status_unknown_purge_tail);
 }
 
 bool held_by_server_client(const std::string& path, bool shared) {
@@ -41,10 +50,16 @@ bool held_by_server_client(const std::string& path, bool shared) {
   auto held = os::platform().held_by_file_server_client(path, os::Access::read_write,
                                                         shared ? os::Share::shared : os::Share::exclusive);
   if (held.ok()) return held.value();
+  if (!shared) {
+    const std::string refusal =
+        server_status_unknown(held.code(), texts().server_status_unknown_exclusive_tail);
+    log_activity(refusal);
+    ui::MSGSTOP(rt::Value(refusal));
+    return true;
+  }
   if (!failure_told) {
     failure_told = true;
-    log_activity(texts().server_status_unknown_head + std::to_string(held.code()) +
-                 texts().server_status_unknown_tail);
+    log_activity(server_status_unknown(held.code(), texts().server_status_unknown_tail));
   }
   return false;
 }

@@ -71,6 +71,12 @@ Texts build() {
       w("Podaci su na mrežnom disku: odavde ne vidim programe drugih računala, pa ne smijem brisati ni "
         "pakirati. "
         "Pokrenite brisanje na poslužitelju na kojem su podaci ili Windows inačicom programa.");
+  t.server_status_unknown_purge_tail = w("), pa ne smijem brisati ni pakirati.");
+  t.server_status_unknown_exclusive_tail = w("), pa bazu ne otvaram isključivo (pakiranje, nadogradnja).");
+  t.unknown_layout = w("Nepoznat raspored polja u DATA\\KLIJENTI.DBF; baza nije mijenjana.");
+  t.table_changed_during_upgrade =
+      w("Drugi program je promijenio DATA\\KLIJENTI.DBF tijekom nadogradnje; baza nije zamijenjena. "
+        "Pokrenite program ponovno.");
   return t;
 }
 

@@ -62,6 +62,12 @@ struct Texts {
   std::string log_unwritable;
   std::string purge_refused_hidden;
   std::string purge_refused_network;
+  // Samba's status unread: the purge run and the exclusive opens are refused
+  std::string server_status_unknown_purge_tail;
+  std::string server_status_unknown_exclusive_tail;
+  // Upgrade log "Kopiraj.log"
+  std::string unknown_layout;
+  std::string table_changed_during_upgrade;
 };
 
 const Texts& texts();

@@ -17,11 +17,17 @@ struct Table::PackPass {
   bool marker_tried = false;
   PackMarker::Progress recorded;  // what the marker says; a finishing pass starts there
 
-  void note_deleted(const std::string& table_path) {
-    if (marker_tried) return;
+  // The first deleted record: records are about to move, and the marker is made. Not 0
+  // when the marker's bytes could not be written (a full disk): no record has moved yet,
+  // and the pass must stop before one does.
+  os::WinCode note_deleted(const std::string& table_path) {
+    if (marker_tried) return os::code::ok;
     marker_tried = true;
-    marker = PackMarker::create(table_path, start);
+    auto made = PackMarker::create(table_path, start);
+    if (!made.ok()) return made.code();
+    marker = std::move(made.value());
     recorded = start.progress;
+    return os::code::ok;
   }
   void note_progress() {
     if (marker) marker->record(start.progress);
@@ -78,7 +84,8 @@ bool Table::pack_records(PackPass& pass, const std::function<void()>& progress, 
       progress();
     }
     if (deleted_) {
-      pass.note_deleted(path_);
+      if (const os::WinCode failure = pass.note_deleted(path_); failure != os::code::ok)
+        return raise_io(engine::sub::write, failure);
       continue;
     }
     ++at.kept;

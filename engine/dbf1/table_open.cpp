@@ -85,6 +85,13 @@ bool Table::read_descriptors() {
     }
     fields_.push_back(std::move(field));
   }
+  // Other programs place records by the header's length and this engine by the fields':
+  // where they differ, every record after the first would be read, changed and purged
+  // at the wrong place.
+  if (get_u16(&header_[at::record_length]) != offset) {
+    engine::raise_driver_error(driver_, {engine::sub::corruption, 0, path_, "", rt::can::fall_back});
+    return false;
+  }
   record_length_ = offset;
   return true;
 }

@@ -52,7 +52,8 @@ inline constexpr WinCode dir_not_empty = 145;
 inline constexpr WinCode already_exists = 183;
 inline constexpr WinCode filename_too_long = 206;
 inline constexpr WinCode file_too_large = 223;
-inline constexpr WinCode directory = 267;  // "the directory name is invalid": not a folder
+inline constexpr WinCode directory = 267;      // "the directory name is invalid": not a folder
+inline constexpr WinCode file_invalid = 1006;  // the file was changed from outside meanwhile
 inline constexpr WinCode io_device = 1117;
 inline constexpr WinCode privilege_not_held = 1314;
 inline constexpr WinCode timeout = 1460;
@@ -251,6 +252,14 @@ class Platform {
   // missing target folders. Fails without touching the target while another program
   // has the target open.
   virtual WinCode copy_file(const std::string& source, const std::string& target) = 0;
+  // copy_file, only while the target holds exactly the bytes of `unchanged_from` (an
+  // earlier copy of it): the two are compared while the copy keeps every other open of
+  // the target out, so nothing another program wrote into the target since that copy
+  // is replaced unseen. 1006 when they differ (a missing target differs), before the
+  // target is touched; otherwise as copy_file. On Windows the target is let go for the
+  // replacement's one call, which must open it itself.
+  virtual WinCode copy_file_if_unchanged(const std::string& source, const std::string& target,
+                                         const std::string& unchanged_from) = 0;
   virtual WinCode make_dir(const std::string& path) = 0;
   // Removes an empty folder, or a link to a folder (as a link). 2, 3, 145, 267, 5.
   virtual WinCode remove_dir(const std::string& path) = 0;
@@ -280,9 +289,10 @@ class Platform {
   // costs a look through the process list (1 to 2 ms), and a run of Samba's status tool
   // (120 to 160 ms) while a server process holds the file: for the few opens of a
   // shared table, never for every open. False when no such client holds it or no such
-  // server runs; a failure when a server runs but its status could not be read: its
-  // tool is missing (2), fails (31), takes too long (1460) or answers what cannot be
-  // parsed (13), or the server's configuration may be changed by others than root (5).
+  // server runs; a failure when a server runs but its status could not be read in
+  // either of the tool's forms (JSON, then text): the tool is missing (2), fails (31),
+  // takes too long (1460) or answers what cannot be parsed (13), or the server's
+  // configuration may be changed by others than root (5).
   // Windows: always false (its share modes already hold against the clients of its own
   // file server).
   virtual Result<bool> held_by_file_server_client(const std::string& path, Access access, Share share) = 0;
@@ -322,6 +332,9 @@ class PlatformWrapper : public Platform {
   }
   WinCode delete_file(const std::string& path) override { return target_.delete_file(path); }
   WinCode copy_file(const std::string& s, const std::string& t) override { return target_.copy_file(s, t); }
+  WinCode copy_file_if_unchanged(const std::string& s, const std::string& t, const std::string& u) override {
+    return target_.copy_file_if_unchanged(s, t, u);
+  }
   WinCode make_dir(const std::string& path) override { return target_.make_dir(path); }
   WinCode remove_dir(const std::string& path) override { return target_.remove_dir(path); }
   Result<std::vector<DirEntry>> list_dir(const std::string& path) override { return target_.list_dir(path); }

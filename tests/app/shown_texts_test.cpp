@@ -84,6 +84,13 @@ const ShownText all_texts[] = {
      "Podaci su na mrežnom disku: odavde ne vidim programe drugih računala, pa ne smijem brisati ni "
      "pakirati. "
      "Pokrenite brisanje na poslužitelju na kojem su podaci ili Windows inačicom programa."},
+    {&Texts::server_status_unknown_purge_tail, "), pa ne smijem brisati ni pakirati."},
+    {&Texts::server_status_unknown_exclusive_tail,
+     "), pa bazu ne otvaram isključivo (pakiranje, nadogradnja)."},
+    {&Texts::unknown_layout, "Nepoznat raspored polja u DATA\\KLIJENTI.DBF; baza nije mijenjana."},
+    {&Texts::table_changed_during_upgrade,
+     "Drugi program je promijenio DATA\\KLIJENTI.DBF tijekom nadogradnje; baza nije zamijenjena. "
+     "Pokrenite program ponovno."},
 };
 
 // A text added to Texts must be added to the table above.

@@ -147,4 +147,125 @@ TEST(SambaReportTest, ARefusalNeedsAnAnswerItUnderstandsWhole) {
   EXPECT_FALSE(nothing_open.value());
 }
 
+// What smbstatus -L of Samba 4.17 writes, around the given lines of opens.
+std::string text_report(const std::vector<std::string>& opens) {
+  std::string text =
+      "\nLocked files:\n"
+      "Pid          User(ID)   DenyMode   Access      R/W        Oplock           SharePath   Name   Time\n" +
+      std::string(98, '-') + "\n";
+  for (const std::string& open : opens) text += open + "\n";
+  return text + "\n";
+}
+
+std::string open_line(const char* deny_mode, const char* access, const std::string& share_path,
+                      const std::string& name, const char* time = "Thu Dec 17 09:22:09 2026") {
+  return std::string("15594        65534      ") + deny_mode + " " + access + "         RDWR       NONE" +
+         "             " + share_path + "   " + name + "   " + time;
+}
+
+// The table in a share whose path, like the names in it, holds blanks.
+const std::string share_path = "/srv/moji podaci";
+bool is_the_table(const std::string& path) { return path == share_path + "/DATA/klijenti.dbf"; }
+
+struct TextReportCase {
+  const char* name;
+  std::vector<std::string> opens;
+  Share share;  // of the tool's open, for reading and writing
+  bool refused;
+};
+
+class SambaTextReportTest : public ::testing::TestWithParam<TextReportCase> {};
+
+TEST_P(SambaTextReportTest, NamesTheOpensOfTheFileThatRefuseTheToolsOpen) {
+  const TextReportCase& c = GetParam();
+  auto refused = os::posix::text_report_names_refusing_open(text_report(c.opens), is_the_table,
+                                                            Access::read_write, c.share);
+  ASSERT_TRUE(refused.ok());
+  EXPECT_EQ(refused.value(), c.refused);
+}
+
+const std::string table_name = "DATA/klijenti.dbf";
+
+INSTANTIATE_TEST_SUITE_P(
+    Opens, SambaTextReportTest,
+    ::testing::Values(TextReportCase{"DenyWriteRefusesASharedOpen",
+                                     {open_line("DENY_WRITE", "0x3", share_path, table_name)},
+                                     Share::shared,
+                                     true},
+                      TextReportCase{"NoSharingRefusesASharedOpen",
+                                     {open_line("DENY_ALL  ", "0x1", share_path, table_name)},
+                                     Share::shared,
+                                     true},
+                      TextReportCase{"FullSharingLetsASharedOpenIn",
+                                     {open_line("DENY_NONE ", "0x3", share_path, table_name)},
+                                     Share::shared,
+                                     false},
+                      TextReportCase{"FullSharingStillRefusesAnExclusiveOpen",
+                                     {open_line("DENY_NONE ", "0x3", share_path, table_name)},
+                                     Share::exclusive,
+                                     true},
+                      TextReportCase{"AnOpenForAttributesOnlyTakesNoPart",
+                                     {open_line("DENY_ALL  ", "0x100080", share_path, table_name)},
+                                     Share::exclusive,
+                                     false},
+                      TextReportCase{"OpensOfOtherFilesTakeNoPart",
+                                     {open_line("DENY_ALL  ", "0x1f01ff", share_path, "DATA/novi klijent"),
+                                      open_line("DENY_ALL  ", "0x3", "/srv/drugi", table_name),
+                                      open_line("DENY_ALL  ", "0x3", share_path, "DATA/klijenti.dbf.bak")},
+                                     Share::shared,
+                                     false},
+                      TextReportCase{"AnUnrelatedOpenBesideTheHolderChangesNothing",
+                                     {open_line("DENY_NONE ", "0x1f01ff", share_path, "DATA/MORV/KL_005"),
+                                      open_line("DENY_WRITE", "0x3", share_path, table_name,
+                                                "Mon Dec  7 19:02:03 2026")},
+                                     Share::shared,
+                                     true},
+                      TextReportCase{"ALegacyDenyModeSharesNothing",
+                                     {open_line("DENY_DOS  ", "0x1", share_path, table_name)},
+                                     Share::shared,
+                                     true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SambaTextReportTest, NoLockedFilesIsAnAnswer) {
+  auto refused = os::posix::text_report_names_refusing_open("\nNo locked files\n\n", is_the_table,
+                                                            Access::read_write, Share::exclusive);
+  ASSERT_TRUE(refused.ok());
+  EXPECT_FALSE(refused.value());
+}
+
+// Names may hold three blanks in a row: every place they could divide the share's path
+// from the name is tried, so the table is found whichever it is.
+TEST(SambaTextReportTest, BlanksInPathsDoNotHideTheFile) {
+  const std::string odd_share = "/srv/a   b";
+  const auto is_odd_table = [&](const std::string& path) { return path == odd_share + "/DATA/x   y.dbf"; };
+  auto refused = os::posix::text_report_names_refusing_open(
+      text_report({open_line("DENY_ALL  ", "0x3", odd_share, "DATA/x   y.dbf")}), is_odd_table,
+      Access::read_write, Share::shared);
+  ASSERT_TRUE(refused.ok());
+  EXPECT_TRUE(refused.value());
+}
+
+TEST(SambaTextReportTest, ARefusalNeedsAnAnswerItUnderstandsWhole) {
+  const std::string good = open_line("DENY_NONE ", "0x3", share_path, table_name);
+  const std::string reports[] = {
+      "",
+      "\nLocked files:\n",
+      text_report({"unknown-please report ! e->share_access = 0x8, e->private_options = 0x0"}),
+      text_report({open_line("DENY_SOME ", "0x3", share_path, table_name)}),
+      text_report({open_line("DENY_NONE ", "3", share_path, table_name)}),
+      text_report({open_line("DENY_NONE ", "0x3", "srv/relative", table_name)}),
+      text_report({open_line("DENY_NONE ", "0x3", share_path, table_name, "yesterday")}),
+      text_report({good.substr(0, good.size() - 30)}),
+      text_report({good}) + "Byte range locks:\n",
+      "\nNo locked files\nbut something\n",
+      text_report({good}).replace(1, 6, "Opened"),
+  };
+  for (const std::string& report : reports) {
+    EXPECT_EQ(
+        os::posix::text_report_names_refusing_open(report, is_the_table, Access::read, Share::shared).code(),
+        os::code::invalid_data)
+        << report;
+  }
+}
+
 }  // namespace

@@ -180,13 +180,21 @@ struct ClientSharing {
   const char* name;
   const char* command;
   bool refuses_the_tool;
+  // Another open beside it, of another file: a folder made with GENERIC_ALL, which Samba
+  // 4.17's JSON report cannot name, so that only its text report answers.
+  bool folder_made_beside = false;
 };
+
+void PrintTo(const ClientSharing& sharing, std::ostream* out) { *out << sharing.name; }
 
 class SambaSharingTest : public SambaTest, public ::testing::WithParamInterface<ClientSharing> {};
 
 TEST_P(SambaSharingTest, TheToolsOpenFollowsTheSmbClientsShareMode) {
   start_server();
   ASSERT_EQ(client->command(GetParam().command), "open 0");
+  if (GetParam().folder_made_beside) {
+    ASSERT_EQ(client->command("newfolder DATA/MORV/KL_009"), "open 1");
+  }
   if (GetParam().refuses_the_tool) {
     const std::string output = run({"--list"}, 1);
     EXPECT_TRUE(says(output, "Ne mogu otvoriti bazu klijenti.dbf")) << output;
@@ -198,11 +206,90 @@ TEST_P(SambaSharingTest, TheToolsOpenFollowsTheSmbClientsShareMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Opens, SambaSharingTest,
-    ::testing::Values(ClientSharing{"NoSharing", "open DATA/klijenti.dbf rw -", true},
-                      ClientSharing{"OthersMayOnlyRead", "open DATA/klijenti.dbf r r", true},
-                      ClientSharing{"OthersMayReadAndWrite", "open DATA/klijenti.dbf rw rw", false},
-                      ClientSharing{"ReadingOnlyAndSharingAll", "open DATA/klijenti.dbf r rwd", false}),
+    ::testing::Values(
+        ClientSharing{"NoSharing", "open DATA/klijenti.dbf rw -", true},
+        ClientSharing{"OthersMayOnlyRead", "open DATA/klijenti.dbf r r", true},
+        ClientSharing{"OthersMayReadAndWrite", "open DATA/klijenti.dbf rw rw", false},
+        ClientSharing{"ReadingOnlyAndSharingAll", "open DATA/klijenti.dbf r rwd", false},
+        ClientSharing{"NoSharingBesideAFolderMade", "open DATA/klijenti.dbf rw -", true, true},
+        ClientSharing{"OthersMayOnlyReadBesideAFolderMade", "open DATA/klijenti.dbf r r", true, true},
+        ClientSharing{"OthersMayReadAndWriteBesideAFolderMade", "open DATA/klijenti.dbf rw rw", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A no-sharing holder beside a folder made: the purge run never starts, as without it.
+TEST_F(SambaTest, APurgeBesideANoSharingHolderAndAFolderMadeChangesNothing) {
+  start_server();
+  ASSERT_EQ(client->command("open DATA/klijenti.dbf rw -"), "open 0");
+  ASSERT_EQ(client->command("newfolder DATA/MORV/KL_009"), "open 1");
+  const std::string output = run({"--purge", "--yes"}, 1);
+  EXPECT_TRUE(says(output, "Ne mogu otvoriti bazu klijenti.dbf")) << output;
+  EXPECT_EQ(tree.read("DATA/MORV/KL_002/spis.txt"), "2");
+  EXPECT_EQ(read_client_table()[1], (ClientInTable{2, "Drugi", true}));
+}
+
+// A status tool that fails outright, bound over /usr/bin/smbstatus in a mount namespace
+// of the tool's own: no answer, while an SMB client holds the table.
+class SambaStatusFailsTest : public SambaTest {
+ protected:
+  testing_support::TempDir tools;
+  std::vector<std::string> failing_status;
+
+  void SetUp() override {
+    SambaTest::SetUp();
+    if (IsSkipped()) return;
+    tools.write("smbstatus", "#!/bin/sh\nexit 1\n");
+    ASSERT_EQ(chmod((tools / "smbstatus").c_str(), 0755), 0);
+    failing_status = {"/usr/bin/unshare",
+                      "--mount",
+                      "--propagation",
+                      "private",
+                      "/bin/sh",
+                      "-c",
+                      "mount --bind \"$0\" /usr/bin/smbstatus && exec \"$@\"",
+                      tools / "smbstatus"};
+  }
+};
+
+const std::string status_unknown =
+    "Ne mogu pitati Sambu koji SMB klijenti drže bazu otvorenom (smbstatus, greška 31)";
+
+TEST_F(SambaStatusFailsTest, ListingAndTogglingGoOn) {
+  start_server();
+  ASSERT_EQ(client->command("open DATA/klijenti.dbf rw rw"), "open 0");
+  EXPECT_TRUE(says(run({"--toggle", "1", "--list"}, 0, failing_status), "[ da ]       1  Prvi"));
+  EXPECT_TRUE(says(log_in_utf8(), status_unknown + "; njihov način dijeljenja se ne provjerava."))
+      << log_in_utf8();
+}
+
+TEST_F(SambaStatusFailsTest, ThePurgeAndThePackAreRefused) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi", true}, {3, "Treći"}, {4, "Četvrti", false, true}});
+  samba_testing::give_to_server_user(tree.path());
+  start_server();
+  ASSERT_EQ(client->command("open DATA/klijenti.dbf rw rw"), "open 0");
+  const std::string output = run({"--purge", "--yes"}, 2, failing_status);
+  const std::string refusal = status_unknown + ", pa ne smijem brisati ni pakirati.";
+  EXPECT_TRUE(says(output, refusal)) << output;
+  EXPECT_FALSE(says(output, "Nastaviti s brisanjem?")) << output;
+  EXPECT_TRUE(says(log_in_utf8(), refusal)) << log_in_utf8();
+  EXPECT_EQ(tree.read("DATA/MORV/KL_002/spis.txt"), "2");
+  EXPECT_EQ(read_client_table(),
+            (std::vector<ClientInTable>{
+                {1, "Prvi"}, {2, "Drugi", true}, {3, "Treći"}, {4, "Četvrti", false, true}}));
+}
+
+TEST_F(SambaStatusFailsTest, TheUpgradeIsRefusedBeforeItCopiesAnything) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi"}}, false);
+  samba_testing::give_to_server_user(tree.path());
+  const std::string old_table = tree.read("DATA/klijenti.dbf");
+  start_server();
+  ASSERT_EQ(client->command("open DATA/klijenti.dbf rw rw"), "open 0");
+  const std::string output = run({"--list"}, 1, failing_status);
+  EXPECT_TRUE(says(output, status_unknown + ", pa bazu ne otvaram isključivo (pakiranje, nadogradnja)."))
+      << output;
+  EXPECT_TRUE(says(output, "Ne mogu otvoriti bazu klijenti.dbf")) << output;
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), old_table);
+  EXPECT_FALSE(tree.exists("DATA/klijenti.bck"));
+}
 
 TEST_F(SambaTest, AServerThatCannotBeAskedIsLoggedOnceAndTheToolGoesOn) {
   start_server();

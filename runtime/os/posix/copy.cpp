@@ -13,6 +13,7 @@
 
 #include "runtime/os/posix/file.h"
 #include "runtime/os/posix/removal.h"
+#include "runtime/os/same_contents.h"
 #include "runtime/os/spelled_path.h"
 
 namespace os::posix {
@@ -86,7 +87,8 @@ void sync_folder(const std::string& folder) {
 
 }  // namespace
 
-WinCode copy_over(const std::string& source_spelled, const std::string& target_spelled) {
+WinCode copy_over(const std::string& source_spelled, const std::string& target_spelled,
+                  const std::string* unchanged_from) {
   auto source = open_posix_file(source_spelled, Access::read, Share::shared, Disposition::open_existing);
   if (!source.ok()) return source.code();
   WinCode parents = make_parents(target_spelled);
@@ -106,6 +108,12 @@ WinCode copy_over(const std::string& source_spelled, const std::string& target_s
     if (!exclusive.ok()) return exclusive.code();
     held_target = std::move(exclusive.value());
     if (fstat(static_cast<PosixFile&>(*held_target).descriptor(), &old) != 0) return from_errno(errno);
+  }
+  if (unchanged_from != nullptr) {
+    const WinCode unchanged = unchanged_target(
+        held_target.get(),
+        open_posix_file(*unchanged_from, Access::read, Share::shared, Disposition::open_existing));
+    if (unchanged != code::ok) return unchanged;
   }
 
   const std::string temporary = temporary_name(target_path);

@@ -4,6 +4,8 @@
 
 namespace os::posix {
 
-WinCode copy_over(const std::string& source_spelled, const std::string& target_spelled);
+// Platform::copy_file, and with `unchanged_from` Platform::copy_file_if_unchanged.
+WinCode copy_over(const std::string& source_spelled, const std::string& target_spelled,
+                  const std::string* unchanged_from = nullptr);
 
 }  // namespace os::posix

@@ -139,6 +139,29 @@ bool maybe_held_by(const std::vector<std::string>& processes, const FileId& file
   return false;
 }
 
+// Asks the server of one configuration, in JSON first; where that fails (Samba 4.17's
+// JSON writer aborts on an open with an access right it cannot name) in the text form.
+// The failure is the text form's when neither answers.
+Result<bool> ask_server(const std::string& configuration, const FileId& file, Access access, Share share) {
+  std::vector<std::string> command{status_tool};
+  if (!configuration.empty()) command.insert(command.end(), {"-s", configuration});
+  command.push_back("-L");
+  command.push_back("--json");
+  auto report = run_program(command, status_time_limit, largest_report);
+  if (report.ok()) {
+    auto refused = report_names_refusing_open(report.value(), file, access, share);
+    if (refused.ok()) return refused;
+  }
+  command.pop_back();
+  report = run_program(command, status_time_limit, largest_report);
+  if (!report.ok()) return Result<bool>::failure(report.code());
+  const auto is_the_file = [&](const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && id_of(info) == file;
+  };
+  return text_report_names_refusing_open(report.value(), is_the_file, access, share);
+}
+
 }  // namespace
 
 bool share_modes_conflict(std::uint32_t their_access, std::uint32_t their_share, Access access, Share share) {
@@ -188,12 +211,7 @@ Result<bool> held_by_file_server_client(const std::string& path, Access access, 
   const FileId file = id_of(info);
   if (!maybe_held_by(servers.processes, file)) return false;
   for (const std::string& configuration : servers.configurations) {
-    std::vector<std::string> command{status_tool};
-    if (!configuration.empty()) command.insert(command.end(), {"-s", configuration});
-    command.insert(command.end(), {"-L", "--json"});
-    auto report = run_program(command, status_time_limit, largest_report);
-    if (!report.ok()) return Result<bool>::failure(report.code());
-    auto refused = report_names_refusing_open(report.value(), file, access, share);
+    auto refused = ask_server(configuration, file, access, share);
     if (!refused.ok() || refused.value()) return refused;
   }
   // A server whose configuration we will not hand to the status tool cannot be asked.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,15 @@ bool share_modes_conflict(std::uint32_t their_access, std::uint32_t their_share,
 // not what that tool writes.
 Result<bool> report_names_refusing_open(std::string_view report, const FileId& file, Access access,
                                         Share share);
+
+// The same from the text form of the report (`smbstatus -L`), which Samba 4.17 still
+// writes where its JSON form aborts (an open with an access right the JSON writer cannot
+// name). The text names a file only by its share's path and its name in the share, both
+// of which may hold blanks: `is_the_file` says whether a path (share path + "/" + name)
+// is the file asked about. 13 unless every line is one that tool writes.
+Result<bool> text_report_names_refusing_open(std::string_view report,
+                                             const std::function<bool(const std::string&)>& is_the_file,
+                                             Access access, Share share);
 
 // Platform::held_by_file_server_client.
 Result<bool> held_by_file_server_client(const std::string& path, Access access, Share share);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <vector>
 
+#include "runtime/os/same_contents.h"
 #include "runtime/os/spelled_path.h"
 #include "runtime/os/win32/file.h"
 #include "runtime/os/win32/removal.h"
@@ -72,7 +73,8 @@ WinCode put_in_place(const std::wstring& temporary, const std::wstring& target, 
 
 }  // namespace
 
-WinCode copy_over(const std::string& source_spelled, const std::string& target_spelled) {
+WinCode copy_over(const std::string& source_spelled, const std::string& target_spelled,
+                  const std::string* unchanged_from) {
   auto source = open_win32_file(source_spelled, Access::read, Share::shared, Disposition::open_existing);
   if (!source.ok()) return source.code();
   WinCode parents = make_parents(target_spelled);
@@ -80,16 +82,26 @@ WinCode copy_over(const std::string& source_spelled, const std::string& target_s
   auto target = system_path(target_spelled);
   if (!target.ok()) return target.code();
   const bool replacing = GetFileAttributesW(target->c_str()) != INVALID_FILE_ATTRIBUTES;
+  File held_target;
   if (replacing) {
     // Refused while any other program has the target open, before anything is
     // written: the replacement itself would only find out halfway (and Wine's leaves
-    // its own temporary files behind when it does).
+    // its own temporary files behind when it does). Held, to keep others out, until the
+    // replacement, which must open the target itself.
     auto exclusive =
         open_win32_file(target_spelled, Access::read_write, Share::exclusive, Disposition::open_existing);
     if (!exclusive.ok()) return exclusive.code();
+    held_target = std::move(exclusive.value());
+  }
+  if (unchanged_from != nullptr) {
+    const WinCode unchanged = unchanged_target(
+        held_target.get(),
+        open_win32_file(*unchanged_from, Access::read, Share::shared, Disposition::open_existing));
+    if (unchanged != code::ok) return unchanged;
   }
   const std::wstring temporary = temporary_beside(target.value());
   WinCode result = write_temporary(*source.value(), temporary);
+  held_target.reset();
   if (result == code::ok) result = put_in_place(temporary, target.value(), replacing);
   if (result != code::ok) DeleteFileW(temporary.c_str());
   return result;

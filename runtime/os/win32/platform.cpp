@@ -69,6 +69,10 @@ class Win32Platform final : public Platform {
   WinCode copy_file(const std::string& source, const std::string& target) override {
     return copy_over(source, target);
   }
+  WinCode copy_file_if_unchanged(const std::string& source, const std::string& target,
+                                 const std::string& unchanged_from) override {
+    return copy_over(source, target, &unchanged_from);
+  }
   WinCode make_dir(const std::string& path) override { return make_folder_at(path); }
   WinCode remove_dir(const std::string& path) override { return remove_folder_at(path); }
   Result<std::vector<DirEntry>> list_dir(const std::string& path) override { return list_folder(path); }
