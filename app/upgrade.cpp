@@ -6,6 +6,7 @@
 #include "app/texts.h"
 #include "engine/db.h"
 #include "runtime/error/callstack.h"
+#include "runtime/os/os.h"
 #include "runtime/values/routines.h"
 #include "ui/ui.h"
 
@@ -71,7 +72,7 @@ bool UPGRADEKLIJENT(const std::string& full_path) {
     ui::MSGINFO(rt::Value(texts().copy_back_failed + rt::ZQ_EOL() + texts().copy_by_hand));
     return false;
   }
-  log_upgrade(texts().new_version_installed + full_path);
+  log_upgrade(texts().new_version_installed + os::display_name(full_path));
   return true;
 }
 
