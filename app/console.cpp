@@ -34,6 +34,12 @@ bool any_row_marked() {
 
 std::optional<Request> parse_arguments(const std::vector<std::string>& arguments) {
   Request request;
+  for (const std::string& argument : arguments) {
+    if (argument == "--help" || argument == "-h" || argument == "/?") {
+      request.help = true;
+      return request;
+    }
+  }
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const bool has_value = i + 1 < arguments.size();

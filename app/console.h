@@ -15,6 +15,7 @@ namespace delvoka::console {
 
 inline constexpr const char* usage =
     "usage: delvoka-console [--list] [--toggle ROW]... [--purge [--yes]] [--wait SECONDS]\n"
+    "       delvoka-console --help | -h | /?\n"
     "  without arguments: an interactive session on the terminal\n"
     "  --list          print the clients (mark, number, name)\n"
     "  --toggle ROW    switch the delete mark of grid row ROW (1 is the first)\n"
@@ -22,6 +23,7 @@ inline constexpr const char* usage =
     "  --yes           answer the purge's confirmation with yes (the question is still printed)\n"
     "  --wait SECONDS  how long to wait for a record another program keeps locked before\n"
     "                  giving that client up (default 60)\n"
+    "  --help, -h, /?  print this text and nothing else\n"
     "exit status: 0 done; 1 the tool stopped before its client list (see the message);\n"
     "             2 a purge left marked clients behind (also when Ctrl+C stopped it, which\n"
     "             it does between two clients); 3 the fatal error report ended it;\n"
@@ -31,6 +33,7 @@ inline constexpr const char* usage =
     "             when several apply: 3, then 1, 2, 4, 5\n";
 
 struct Request {
+  bool help = false;  // print the usage, do nothing else
   bool interactive = true;
   bool list = false;
   std::vector<long long> toggles;
@@ -39,7 +42,8 @@ struct Request {
   int wait_seconds = 60;
 };
 
-// Nullopt for arguments it does not understand.
+// Nullopt for arguments it does not understand. A request for help among any others
+// is a request for help alone.
 std::optional<Request> parse_arguments(const std::vector<std::string>& arguments);
 
 // One run of the console front end: installs the in-memory window with an event loop

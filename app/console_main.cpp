@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
     std::cerr << delvoka::console::usage;
     return 64;
   }
+  if (request->help) {
+    std::cout << delvoka::console::usage;
+    return 0;
+  }
   os::provide_standard_environment();
   rt::ERRORSYS();
   delvoka::console::Session session(*request, os::terminal_input(), os::terminal_output());

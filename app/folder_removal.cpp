@@ -19,7 +19,7 @@ namespace {
 constexpr const char* removed_entries = "HRD";
 
 bool cannot_delete_folder(const std::string& path) {
-  log_activity(texts().cannot_delete_folder + path);
+  log_activity(texts().cannot_delete_folder + os::display_name(path));
   return false;
 }
 
@@ -39,7 +39,7 @@ bool empty_folder(os::FolderHandle& folder, const std::string& path) {
     if (is_folder(entry)) {
       if (!remove_subfolder(folder, entry.name, entry_path)) return false;
     } else if (folder.delete_entry(entry.name) != os::code::ok) {
-      log_activity(texts().cannot_delete_file + entry_path);
+      log_activity(texts().cannot_delete_file + os::display_name(entry_path));
       return false;
     }
   }
@@ -100,8 +100,8 @@ bool client_folders_unambiguous(const rt::Number& client) {
       if (folder.ok()) code = folder.value()->find(client_folder_name(client)).code();
       if (code != os::code::invalid_name) continue;
       const std::string path = client_folder_path(module, client);
-      log_activity(texts().cannot_delete_folder + path);
-      log_activity(texts().could_not_remove + path);
+      log_activity(texts().cannot_delete_folder + os::display_name(path));
+      log_activity(texts().could_not_remove + os::display_name(path));
       unambiguous = false;
     }
     return unambiguous;
@@ -117,7 +117,7 @@ bool DELVOKA(const std::string& module, const rt::Number& client) {
     if (!folder.ok()) return cannot_delete_folder(path);
     return remove_named_folder(*folder.value(), client_folder_name(client), path);
   });
-  if (!gone) log_activity(texts().could_not_remove + path);
+  if (!gone) log_activity(texts().could_not_remove + os::display_name(path));
   return gone;
 }
 

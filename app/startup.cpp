@@ -91,11 +91,11 @@ void MAIN() {
   rt::SET(rt::set_id::date_format, rt::Value(rt::SETCENTURY() ? "dd.mm.yyyy" : "dd.mm.yy"));
   ui::SETMULTIPLE(false);
   if (!rt::FILE(full_path)) {
-    ui::MSGINFO(rt::Value(texts().cannot_find_file + full_path));
+    ui::MSGINFO(rt::Value(texts().cannot_find_file + os::display_name(full_path)));
     return;
   }
   if (!one_data_tree()) {
-    ui::MSGSTOP(rt::Value(texts().other_tree + full_path));
+    ui::MSGSTOP(rt::Value(texts().other_tree + os::display_name(full_path)));
     return;
   }
   if (!finish_interrupted_pack()) return;

@@ -115,7 +115,7 @@ bool replace_client_table(const std::string& data, const std::string& full_path)
     ui::MSGINFO(rt::Value(texts().copy_back_failed + rt::ZQ_EOL() + texts().copy_by_hand));
     return false;
   }
-  log_upgrade(texts().new_version_installed + full_path);
+  log_upgrade(texts().new_version_installed + os::display_name(full_path));
   return true;
 }
 

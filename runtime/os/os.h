@@ -10,6 +10,13 @@
 //  - every failure is a Windows error code (WinCode), never an errno and never an
 //    exception.
 //
+// Every name and path the layer takes or gives is system text: on POSIX the bytes the
+// system gives; on Windows the UTF-16 the system gives, written as UTF-8 (a lone
+// surrogate, which Windows allows in names, as a three-byte sequence of its own), so
+// that a listed name reaches its file again whatever the letters and needs no code page
+// to become UTF-8. ASCII is itself in both. The runtime's code page meets a name only
+// where it is shown (display_name).
+//
 // The implementation is chosen by the build: runtime/os/posix for Linux, where the
 // layer imitates these semantics, runtime/os/win32 for Windows, where they are the
 // system's own. Tests may install
@@ -22,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -300,6 +308,10 @@ class Platform {
   // An environment value as 8-bit text in the runtime's code page (a character it lacks
   // becomes "?"); nullopt when the variable is not set.
   virtual std::optional<std::string> get_env(const std::string& name) = 0;
+  // The language the system's user chose, as a language code ("hr-HR"), for a process
+  // whose environment names none. Windows: the user's locale (GetUserDefaultLocaleName).
+  // POSIX: empty, the environment (LC_ALL, LC_MESSAGES, LANG) being its only source.
+  virtual std::string user_language() = 0;
   virtual std::string executable_path() = 0;
   virtual std::string current_directory() = 0;
   virtual LocalDateTime local_now() = 0;
@@ -349,6 +361,7 @@ class PlatformWrapper : public Platform {
     return target_.held_by_file_server_client(path, access, share);
   }
   std::optional<std::string> get_env(const std::string& name) override { return target_.get_env(name); }
+  std::string user_language() override { return target_.user_language(); }
   std::string executable_path() override { return target_.executable_path(); }
   std::string current_directory() override { return target_.current_directory(); }
   LocalDateTime local_now() override { return target_.local_now(); }
@@ -382,6 +395,17 @@ class ScopedPlatform {
  private:
   Platform* previous_;
 };
+
+// A name or path (system text) as a log line or a screen shows it: in the runtime's
+// code page, a character the code page lacks as "?". POSIX names are bytes and are
+// shown as they are.
+std::string display_name(std::string_view name);
+
+// The program's arguments after its own name, as system text. On Windows argv holds
+// them in the ANSI code page, where a letter it lacks becomes a look-alike
+// ("Računovodstvo" becomes "Racunovodstvo"), so they are read from the UTF-16 command
+// line the system keeps; on POSIX they are argv itself.
+std::vector<std::string> program_arguments(int argc, char** argv);
 
 // Ends the process through the platform in force (tests may observe it).
 [[noreturn]] void end_process(int status);

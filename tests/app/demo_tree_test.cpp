@@ -61,6 +61,35 @@ INSTANTIATE_TEST_SUITE_P(Runs, DemoTreeTest,
                                            DemoRun{"WithReset", {"--reset"}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+int lay_out_in(const std::string& folder, const std::vector<std::string>& arguments = {}) {
+  std::vector<std::string> command{DELVOKA_DEMO_TREE, folder};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  testing_support::ChildProcess program(command);
+  program.read_all();
+  return program.wait();
+}
+
+// The folder is the one given, letters and all: Windows hands a program its arguments in
+// the ANSI code page too, where "č" becomes "c".
+TEST(DemoTreeFolderTest, TheTreeLiesInTheFolderOfTheGivenName) {
+  testing_support::TempDir folder;
+  ASSERT_EQ(lay_out_in(folder / "Računovodstvo žiro"), 0);
+  EXPECT_TRUE(folder.exists("Računovodstvo žiro/DATA/klijenti.dbf"));
+  EXPECT_TRUE(folder.exists("Računovodstvo žiro/DATA/FIZO/KL_001/glavna.knj"));
+  EXPECT_FALSE(folder.exists("Racunovodstvo ziro"));
+}
+
+// A tree whose laying out did not end (the program was stopped, or failed) is laid out
+// anew by the next run, not kept as if it were whole.
+TEST(DemoTreeFolderTest, ATreeLeftHalfMadeIsLaidOutAnew) {
+  testing_support::TempDir folder;
+  folder.write(".delvoka-demo", "delvoka-demo-tree is laying out this tree\n");
+  folder.make_dirs("DATA");
+  EXPECT_EQ(lay_out_in(folder.path()), 0);
+  EXPECT_GT(folder.read("DATA/klijenti.dbf").size(), 0u);
+  EXPECT_EQ(folder.read(".delvoka-demo"), "made by delvoka-demo-tree\n");
+}
+
 TEST(DemoTreeRefusalTest, ATreeItDidNotMakeIsLeftAloneEvenOnReset) {
   testing_support::TempDir folder;
   folder.write("DATA/klijenti.dbf", "a real client table");

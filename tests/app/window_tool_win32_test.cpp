@@ -211,10 +211,10 @@ TEST_F(Win32ToolTest, TheLockWaitBoxClosesItselfWhenTheLockComesFreeAndClosingIs
   operator_steps.add(click_when_listed(3, "Btn1"));
   operator_steps.add([] { return press_in_box(L"Nastaviti s brisanjem?", IDYES); });
   operator_steps.add([&] {
-    HWND wait = FindWindowW(L"DelvokaWaitBox", nullptr);
-    if (wait == nullptr || !IsWindowVisible(wait)) return false;
     window = ui::win32::window_handle("Win1");
-    window_enabled_while_waiting = IsWindowEnabled(window) != 0;
+    HWND wait = FindWindowExW(window, nullptr, L"DelvokaWaitBox", nullptr);
+    if (wait == nullptr || !IsWindowVisible(wait)) return false;
+    window_enabled_while_waiting = IsWindowEnabled(grid()) || IsWindowEnabled(button("Btn2"));
     EnumChildWindows(
         wait,
         [](HWND child, LPARAM texts) -> BOOL {

@@ -30,6 +30,7 @@ class MemoryScreen final : public Screen {
   void queue_double_click(int row) override {
     hands_.post([row](const ui::memory::Operator& hands) { hands.double_click("Klijenti", row); });
   }
+  bool press_key_on_row(int, Key, bool) override { return false; }
 
  private:
   ui::memory::Operator hands_{"Win1"};

@@ -1,4 +1,5 @@
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
@@ -63,6 +64,16 @@ class QtScreen final : public Screen {
   int window_top() override { return ui::qt::window_widget("Win1")->pos().y(); }
   int screen_width() override { return QGuiApplication::primaryScreen()->geometry().width(); }
   int available_height() override { return QGuiApplication::primaryScreen()->availableGeometry().height(); }
+  bool press_key_on_row(int row, Key key, bool repeated) override {
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, row_point(row));
+    const int code = key == Key::space ? Qt::Key_Space : Qt::Key_Return;
+    const QString text = key == Key::space ? QStringLiteral(" ") : QStringLiteral("\r");
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text, repeated);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text, repeated);
+    QApplication::sendEvent(grid(), &press);
+    QApplication::sendEvent(grid(), &release);
+    return true;
+  }
   void queue_double_click(int row) override {
     QWidget* viewport = grid()->viewport();
     const QPoint at = row_point(row);

@@ -11,6 +11,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 
 #include "tests/support/child.h"
@@ -122,6 +123,30 @@ TEST_F(QtWindowTest, GridIsAReportWithThreeColumnsAndWholeRowSingleSelection) {
   EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(grid()->palette().color(QPalette::Inactive, QPalette::Highlight),
             grid()->palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+// With enough rows for the vertical scroll bar, the name column gives up what the bar
+// takes of the 16 pixels the three columns leave: the columns fit the list and no
+// horizontal bar appears. Without the bar the column is as defined. The bar is as wide
+// as Windows draws it at 150 % (Qt's own style leaves the columns room).
+TEST_F(QtWindowTest, TheColumnsFitBesideTheVerticalScrollBar) {
+  grid()->setStyleSheet("QScrollBar:vertical { width: 26px; }");
+  show();
+  for (int i = 1; i <= 60; ++i) add(0, "Klijent " + std::to_string(i), std::to_string(i));
+  // The view lays its rows out from the event loop, a little later.
+  for (int pass = 0; pass < 100 && !grid()->verticalScrollBar()->isVisible(); ++pass) QTest::qWait(10);
+  QHeaderView* header = grid()->horizontalHeader();
+  ASSERT_TRUE(grid()->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(grid()->horizontalScrollBar()->isVisible());
+  EXPECT_LE(header->length(), grid()->viewport()->width());
+  EXPECT_EQ(header->sectionSize(1), grid()->viewport()->width() - 90);
+
+  ui::DOMETHOD("Win1", "Klijenti", "deleteallitems");
+  add(0, "Prvi", "1");
+  for (int pass = 0; pass < 100 && grid()->verticalScrollBar()->isVisible(); ++pass) QTest::qWait(10);
+  EXPECT_FALSE(grid()->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(grid()->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(header->sectionSize(1), 260);
 }
 
 TEST_F(QtWindowTest, ClickingAHeaderLeavesTheRowOrderAndTheSelection) {

@@ -8,6 +8,8 @@
 
 namespace ui_testing {
 
+enum class Key { space, enter };
+
 class Screen {
  public:
   virtual ~Screen() = default;
@@ -32,6 +34,9 @@ class Screen {
   virtual int available_height() = 0;
   // Queues a double click on row n that the next PROCESSMESSAGES delivers.
   virtual void queue_double_click(int row) = 0;
+  // Clicks grid row n and presses the key there, as a held key repeats it when
+  // `repeated`; false when the toolkit has no keyboard.
+  virtual bool press_key_on_row(int row, Key key, bool repeated) = 0;
 };
 
 std::unique_ptr<Screen> memory_screen();

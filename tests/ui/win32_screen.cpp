@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "tests/ui/screens.h"
+#include "ui/ui.h"
 #include "ui/win32/win32_access.h"
 #include "ui/win32_toolkit.h"
 
@@ -45,6 +46,26 @@ void mouse_double_click(int row, bool queued) {
       SendMessageW(grid(), step.message, step.keys, where);
     }
   }
+}
+
+// A click as the system delivers it: press, release.
+void mouse_click(int row) {
+  const POINT at = row_point(row);
+  SendMessageW(grid(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageW(grid(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+// A key as the keyboard delivers it, through the window's own message loop and so
+// through its dialog navigation: down, its character, up. Bit 30 of the details says
+// the key was down before (a held key repeating).
+void key_press(Key key, bool repeated) {
+  const WPARAM code = key == Key::space ? VK_SPACE : VK_RETURN;
+  const WPARAM character = key == Key::space ? L' ' : L'\r';
+  const LPARAM down = 1 | (repeated ? 1 << 30 : 0);
+  PostMessageW(grid(), WM_KEYDOWN, code, down);
+  PostMessageW(grid(), WM_CHAR, character, down);
+  PostMessageW(grid(), WM_KEYUP, code, 1 | (1 << 30) | (1u << 31));
+  ui::PROCESSMESSAGES();
 }
 
 // Runs the operator's part from a timer of the window's own message loop.
@@ -88,6 +109,11 @@ class Win32Screen final : public Screen {
     return work.bottom - work.top;
   }
   void queue_double_click(int row) override { mouse_double_click(row, true); }
+  bool press_key_on_row(int row, Key key, bool repeated) override {
+    mouse_click(row);
+    key_press(key, repeated);
+    return true;
+  }
 
  private:
   static RECT outer() {

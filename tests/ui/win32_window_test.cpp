@@ -171,6 +171,30 @@ TEST_F(Win32WindowTest, GridIsAnOwnerDataReportWithThreeColumnsAndWholeRowSingle
   }
 }
 
+int column_width(int column) { return static_cast<int>(SendMessageW(grid(), LVM_GETCOLUMNWIDTH, column, 0)); }
+
+// With enough rows for the vertical scroll bar, the name column gives up the bar's
+// width: the three columns fit the list and no horizontal bar appears. Without the bar
+// the column is as defined.
+TEST_F(Win32WindowTest, TheColumnsFitBesideTheVerticalScrollBar) {
+  show();
+  for (int i = 1; i <= 60; ++i) add(0, "Klijent " + std::to_string(i), std::to_string(i));
+  ui::PROCESSMESSAGES();
+  RECT client{};
+  GetClientRect(grid(), &client);
+  ASSERT_TRUE(GetWindowLongPtrW(grid(), GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(GetWindowLongPtrW(grid(), GWL_STYLE) & WS_HSCROLL);
+  EXPECT_LE(column_width(0) + column_width(1) + column_width(2), client.right);
+  EXPECT_LT(column_width(1), 260);
+
+  ui::DOMETHOD("Win1", "Klijenti", "deleteallitems");
+  add(0, "Prvi", "1");
+  ui::PROCESSMESSAGES();
+  EXPECT_FALSE(GetWindowLongPtrW(grid(), GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(GetWindowLongPtrW(grid(), GWL_STYLE) & WS_HSCROLL);
+  EXPECT_EQ(column_width(1), 260);
+}
+
 TEST_F(Win32WindowTest, FirstColumnShowsTheImageAndNoText) {
   add(1, "Marked", "1");
   add(0, "Plain", "2");
@@ -308,6 +332,10 @@ class BoxAnswerer {
     BoxAnswerer* self = current();
     HWND box = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), find_box, reinterpret_cast<LPARAM>(&box));
+    // A wait box opens inside the main window.
+    if (HWND inside = FindWindowExW(ui::win32::window_handle("Win1"), nullptr, L"DelvokaWaitBox", nullptr);
+        box == nullptr && inside != nullptr && IsWindowVisible(inside))
+      box = inside;
     if (self == nullptr || box == nullptr || !self->answer_) return;
     auto answer = std::move(self->answer_);
     self->answer_ = nullptr;
@@ -322,6 +350,8 @@ struct BoxSeen {
   std::wstring title, text;
   HICON icon = nullptr;
   bool owner_enabled = true;
+  bool controls_enabled = true;  // any control of the owner
+  HWND parent = nullptr;
   std::vector<int> buttons;
   int default_button = 0;
 };
@@ -346,6 +376,9 @@ BoxSeen look_at(HWND box, HWND owner) {
   BoxSeen seen;
   seen.title = window_text(box);
   seen.owner_enabled = IsWindowEnabled(owner) != 0;
+  seen.controls_enabled =
+      IsWindowEnabled(grid()) || IsWindowEnabled(control("Btn1")) || IsWindowEnabled(control("Btn2"));
+  seen.parent = GetAncestor(box, GA_PARENT);
   EnumChildWindows(box, note_child, reinterpret_cast<LPARAM>(&seen));
   return seen;
 }
@@ -406,6 +439,7 @@ TEST_F(Win32WindowTest, TheQuestionHasYesAndNoYesTheDefaultAndCroatianLetters) {
 
 TEST_F(Win32WindowTest, TheWaitBoxClosesItselfWhenThePollSaysDoneOrWhenTheOperatorGivesUp) {
   show();
+  SetFocus(grid());
   int polls = 0;
   BoxSeen seen;
   {
@@ -415,7 +449,13 @@ TEST_F(Win32WindowTest, TheWaitBoxClosesItselfWhenThePollSaysDoneOrWhenTheOperat
   }
   EXPECT_EQ(polls, 10);
   EXPECT_EQ(seen.text, L"\u010Cekam da se otklju\u010Da zapis klijenta \u017Duti.");
-  EXPECT_FALSE(seen.owner_enabled);
+  // Inside the window, so that it comes and goes at once: a window of its own is shown
+  // and hidden through the desktop's window manager (Wine without one waits 2 s).
+  EXPECT_EQ(seen.parent, window);
+  EXPECT_FALSE(seen.controls_enabled) << "the window behind takes no input";
+  EXPECT_TRUE(IsWindowEnabled(grid()) && IsWindowEnabled(control("Btn1")) &&
+              IsWindowEnabled(control("Btn2")));
+  EXPECT_EQ(GetFocus(), grid()) << "the focus comes back";
   ASSERT_EQ(seen.buttons.size(), 1u);
   EXPECT_TRUE(IsWindowEnabled(window));
   int polls_after_giving_up = 0;

@@ -112,6 +112,23 @@ TEST_P(WindowContract, DoubleClickRunsTheActionWithTheRowOrZeroBelowTheRows) {
   EXPECT_EQ(values, (std::vector<rt::Value>{rt::Value(2), rt::Value(0)}));
 }
 
+// A list operated by the keyboard alone: Space or Enter on the selected row does what a
+// double click does, once per press however long the key is held.
+TEST_P(WindowContract, SpaceOrEnterOnTheSelectedRowRunsTheDoubleClickAction) {
+  std::vector<rt::Value> values;
+  bool keyboard = true;
+  define({.on_double_click = [&] { values.push_back(get("value")); }});
+  activate([&] {
+    fill(4);
+    keyboard = screen->press_key_on_row(2, ui_testing::Key::space, false);
+    screen->press_key_on_row(4, ui_testing::Key::enter, false);
+    screen->press_key_on_row(3, ui_testing::Key::space, true);
+    screen->press_key_on_row(3, ui_testing::Key::enter, true);
+  });
+  if (!keyboard) GTEST_SKIP() << "the in-memory window has no keyboard";
+  EXPECT_EQ(values, (std::vector<rt::Value>{rt::Value(2), rt::Value(4)}));
+}
+
 TEST_P(WindowContract, ButtonsAnswerToAnyCaseAndIgnoreClicksWhileDisabled) {
   int purges = 0;
   define({.on_purge = [&] { ++purges; }});

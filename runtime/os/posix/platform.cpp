@@ -122,6 +122,9 @@ class PosixPlatform final : public Platform {
     return environment_text(value);
   }
 
+  // The environment is the only place POSIX keeps the user's language.
+  std::string user_language() override { return std::string(); }
+
   std::string executable_path() override {
     std::string buffer(4096, '\0');
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());

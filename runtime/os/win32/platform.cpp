@@ -92,17 +92,24 @@ class Win32Platform final : public Platform {
     std::wstring value = filled_text(
         [&](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(wide.c_str(), buffer, size); });
     if (value.empty() && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-    return to_narrow(value);
+    return to_code_page(value);
+  }
+
+  std::string user_language() override {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    const int length = GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
+    return length > 1 ? system_text(std::wstring_view(name, static_cast<std::size_t>(length - 1)))
+                      : std::string();
   }
 
   std::string executable_path() override {
     // A name that fills the buffer was cut short: the buffer grows.
-    return to_narrow(
+    return system_text(
         filled_text([](wchar_t* buffer, DWORD size) { return GetModuleFileNameW(nullptr, buffer, size); }));
   }
 
   std::string current_directory() override {
-    return to_narrow(
+    return system_text(
         filled_text([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); }));
   }
 
@@ -148,7 +155,7 @@ class Win32Platform final : public Platform {
     if (RtlGetVersion(&version) != 0) return "Windows";
     std::string name =
         "Windows " + std::to_string(version.dwMajorVersion) + "." + std::to_string(version.dwMinorVersion);
-    const std::string service_pack = to_narrow(version.szCSDVersion);
+    const std::string service_pack = system_text(version.szCSDVersion);
     return service_pack.empty() ? name : name + " " + service_pack;
   }
 };
