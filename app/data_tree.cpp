@@ -56,7 +56,7 @@ os::Result<os::FolderHandle*> DataTree::module(const std::string& name) {
 std::string DataTree::refusal() const {
   if (!found_ && failure_ == os::code::invalid_name) return std::string();
   const std::optional<os::FileId> table_folder = open_table_folder();
-  if (!found_ || !table_folder || !(*found_ == *table_folder)) return texts().tree_not_the_tables;
+  if (!found_ || !table_folder || *found_ != *table_folder) return texts().tree_not_the_tables;
   if (!open_table_in_place()) return texts().table_not_the_open_one;
   return std::string();
 }

@@ -206,12 +206,14 @@ void end_run(Stop stop) {
   log_activity(texts().marked_total + std::to_string(run.marked) + texts().removed_total +
                std::to_string(run.purged));
   log_activity(texts().end);
-  if (stop == Stop::none) stop = stop_reason() == Stop::log_lost ? Stop::log_lost : Stop::none;
+  // The closing lines count too: a run whose end is not in the log does not pack.
+  if (stop == Stop::none && activity_lines_lost() != run.lines_lost_before) stop = Stop::log_lost;
   if (stop == Stop::log_lost) {
     ui::MSGSTOP(rt::Value(texts().log_lost));
-  } else if (stop == Stop::interrupted) {
-    // The front end that holds Ctrl+C says so itself.
-  } else if (run.marked == 0) {
+    return;
+  }
+  if (stop == Stop::interrupted) return;  // the front end that holds Ctrl+C says so itself
+  if (run.marked == 0) {
     ui::MSGINFO(rt::Value(texts().nothing_marked));
     log_activity(texts().nothing_marked_log);
   } else {
@@ -267,7 +269,10 @@ void BRISI() {
   }
   // Where the tool cannot see every program that may have a client's files open, it
   // could delete them from under that program: no run starts there.
-  if (const std::string refusal = purge_refusal(); !refusal.empty()) return refuse(refusal);
+  if (const std::string refusal = purge_refusal(); !refusal.empty()) {
+    refuse(refusal);
+    return;
+  }
   if (!ui::MSGYESNO(rt::Value(texts().confirm_purge))) {
     log_activity(texts().declined);
     return;
@@ -275,7 +280,10 @@ void BRISI() {
   RunGuard guard;
   RemovalRun removals;  // the data and module folders are found once for the whole run
   // The question may have waited for minutes, while another tree was put in place.
-  if (const std::string refusal = removals.tree().refusal(); !refusal.empty()) return refuse(refusal);
+  if (const std::string refusal = removals.tree().refusal(); !refusal.empty()) {
+    refuse(refusal);
+    return;
+  }
   ui::SETPROPERTY(main_window, purge_button, "enabled", rt::Value(false));
   end_run(purge_marked_rows());
   POPUNI();
