@@ -61,13 +61,19 @@ class LogReader {
   std::vector<Started> open_;
 };
 
-// Reads the log in pieces, so a log of many years costs no more memory than a piece.
-// Only whole lines count: a line cut short by the end of a process names nothing.
+// Longer than any line that opens or closes a client (a number, a name of 35 bytes, each
+// shown as two when it is a control byte); the lines that name paths may be far longer.
+constexpr std::size_t longest_line_read = 4096;
+
+// Reads the log in pieces, so a log of many years, or a line of a path thousands of
+// folders deep, costs no more memory than a piece. Only whole lines count: a line cut
+// short by the end of a process names nothing.
 bool read_log(LogReader& reader) {
   auto log = os::platform().open_file(texts().activity_log, os::Access::read, os::Share::shared,
                                       os::Disposition::open_existing);
   if (!log.ok()) return false;
-  std::string pending;
+  std::string pending;    // the line begun and not yet ended
+  bool skipping = false;  // the line begun is longer than any that counts
   std::string piece(1 << 16, '\0');
   for (std::uint64_t offset = 0;;) {
     auto got = log.value()->read_at(offset, piece.data(), piece.size());
@@ -76,9 +82,15 @@ bool read_log(LogReader& reader) {
     offset += got.value();
     pending.append(piece, 0, got.value());
     std::size_t start = 0;
-    for (std::size_t end; (end = pending.find("\r\n", start)) != std::string::npos; start = end + 2)
-      reader.take(std::string_view(pending).substr(start, end - start));
+    for (std::size_t end; (end = pending.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      if (!skipping) reader.take(std::string_view(pending).substr(start, end - start));
+      skipping = false;
+    }
     pending.erase(0, start);
+    if (pending.size() > longest_line_read) {
+      pending.erase(0, pending.size() - 1);  // a CR there may end the line with the next piece
+      skipping = true;
+    }
   }
 }
 

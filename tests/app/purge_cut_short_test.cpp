@@ -5,6 +5,7 @@
 
 #include "app/folder_removal.h"
 #include "runtime/text/codepage.h"
+#include "runtime/values/routines.h"
 #include "tests/app/purge_fixture.h"
 #include "tests/support/child.h"
 
@@ -57,5 +58,65 @@ INSTANTIATE_TEST_SUITE_P(Moments, CutShortTest,
                                                "GANTERO, WEMBA, KORFALIN, URSOMA, BELTIX"},
                                            Cut{"AfterTheLastModule", 13, "nije ostala ni u jednom modulu"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// What the start makes of the activity log as it finds it: a client is told about when
+// a line opened its removal and no line of its number closed it afterwards.
+struct FoundLog {
+  const char* name;
+  std::vector<std::string> lines;  // texts, each written as a whole line unless it ends the log cut short
+  std::vector<std::string> told;   // "number name" of each client told about, in log order
+  bool last_cut_short = false;
+};
+
+void PrintTo(const FoundLog& log, std::ostream* out) { *out << log.name; }
+
+class FoundLogTest : public PurgeTest, public ::testing::WithParamInterface<FoundLog> {};
+
+TEST_P(FoundLogTest, OnlyARemovalNeverClosedIsTold) {
+  write_client_table({{2, "Drugi"}, {3, "Treći"}});
+  std::string log;
+  for (const std::string& text : GetParam().lines) log += stamped(rt::utf8_to_cp1250(text)) + "\t\r\n";
+  if (GetParam().last_cut_short) log.resize(log.size() - 3);
+  tree.write("Delvoka.log", log);
+  run_tool();
+  std::vector<std::string> told;
+  for (const std::string& client : GetParam().told)
+    told.push_back("Klijent:" + client + ": brisanje prekinuto, mapa " +
+                   delvoka::client_folder_name(rt::VAL(client.substr(0, client.find(' ')))) +
+                   " nije ostala ni u jednom modulu");
+  std::string shown;
+  for (const std::string& line : told) shown += (shown.empty() ? "" : "\r\n") + line;
+  EXPECT_EQ(box_texts(), told.empty() ? std::vector<std::string>{} : std::vector<std::string>{shown});
+}
+
+const std::string path_line = "Ne mogu obrisati datoteku:" + std::string(200000, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, FoundLogTest,
+    ::testing::Values(
+        FoundLog{"NoStartLine", {"Start", "Klijent:2 Drugi je pobrisan"}, {}},
+        FoundLog{"AStartNeverClosed", {"Start", "Počinjem brisati klijenta:2 Drugi"}, {"2 Drugi"}},
+        FoundLog{"ClosedAsPurged", {"Počinjem brisati klijenta:2 Drugi", "Klijent:2 Drugi je pobrisan"}, {}},
+        FoundLog{"ClosedAsNotPurged",
+                 {"Počinjem brisati klijenta:2 Drugi", path_line, "GRESKA! Klijent:2 Drugi NIJE pobrisan"},
+                 {}},
+        FoundLog{"ClosedByAnEarlierReport",
+                 {"Počinjem brisati klijenta:2 Drugi",
+                  "Klijent:2 Drugi: brisanje prekinuto, mapa KL_002 ostala je u: FIZO"},
+                 {}},
+        FoundLog{"AVeryLongLineBefore", {path_line, "Počinjem brisati klijenta:3 Treći"}, {"3 Treći"}},
+        FoundLog{"TwoRunsInOneLog",
+                 {"Počinjem brisati klijenta:2 Drugi", "Počinjem brisati klijenta:3 Treći",
+                  "Klijent:2 Drugi je pobrisan"},
+                 {"3 Treći"}},
+        FoundLog{"TwoCutShort",
+                 {"Počinjem brisati klijenta:2 Drugi", "Start", "Počinjem brisati klijenta:3 Treći"},
+                 {"2 Drugi", "3 Treći"}},
+        FoundLog{"AStartLineCutShortByTheEnd", {"Start", "Počinjem brisati klijenta:2 Drugi"}, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
