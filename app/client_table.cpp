@@ -17,6 +17,52 @@ void kind_mismatch(const char* field) {
 
 rt::Value field(const char* name) { return db::alias_field(client_alias, name); }
 
+std::string client_table_file() { return std::string(client_table_for_work) + ".dbf"; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A whole number as a numeric field of that many decimals holds it, the whole field
+// read: blanks, an optional minus sign, digits, and where there are decimals a point
+// and that many zeros. Nullopt for anything else, and for more digits than fit.
+std::optional<long long> whole_number_in(std::string_view text, int decimals) {
+  std::size_t at = text.find_first_not_of(' ');
+  if (at == std::string_view::npos) return std::nullopt;
+  const bool negative = text[at] == '-';
+  if (negative) ++at;
+  const std::size_t digits = at;
+  while (at < text.size() && is_digit(text[at])) ++at;
+  const std::size_t count = at - digits;
+  if (count == 0 || count > 18) return std::nullopt;
+  if (decimals > 0) {
+    if (at == text.size() || text[at] != '.') return std::nullopt;
+    const std::string_view fraction = text.substr(at + 1);
+    if (fraction.size() != static_cast<std::size_t>(decimals) ||
+        fraction.find_first_not_of('0') != std::string_view::npos)
+      return std::nullopt;
+    at = text.size();
+  }
+  if (at != text.size()) return std::nullopt;
+  const long long value = std::stoll(std::string(text.substr(digits, count)));
+  return negative ? -value : value;
+}
+
+// The folder that held the table work area 1 opened, as it was at the open.
+std::optional<os::FileId> opened_table_folder;
+
+// The folder is taken by its path around a look at the table's path, and counts only
+// when that path led to the very file the open holds and the folder stayed the same
+// meanwhile: a tree renamed away during the open leaves no identity, and the purge
+// then refuses.
+void note_opened_table() {
+  opened_table_folder.reset();
+  auto& system = os::platform();
+  const auto folder = system.file_id(data_folder_for_work);
+  const auto table = db::table_file_id();
+  if (!folder.ok() || !table.ok() || !open_table_in_place()) return;
+  const auto folder_after = system.file_id(data_folder_for_work);
+  if (folder_after.ok() && folder_after.value() == folder.value()) opened_table_folder = folder.value();
+}
+
 rt::Array row_of(bool marked, const std::string& name, const rt::Number& number) {
   // Built element by element: a braced list would copy every value once more, and the
   // grid fill builds thousands of rows.
@@ -79,10 +125,51 @@ rt::Array ClientRowReader::row() const {
   return row_of(mark.logical(), name.text(), number.number());
 }
 
+ClientNumberReader::ClientNumberReader() {
+  db::DBSELECTAREA(1);
+  position_ = db::FIELDPOS("BROJ");
+  if (position_ == 0) return;
+  const db::FieldInfo info = db::DBSTRUCT()[static_cast<std::size_t>(position_ - 1)];
+  numeric_ = info.type == 'N' || info.type == 'F';
+  decimals_ = info.decimals;
+}
+
+std::optional<long long> ClientNumberReader::known() const {
+  if (!numeric_) return std::nullopt;
+  return whole_number_in(stored(), decimals_);
+}
+
+std::string ClientNumberReader::stored() const { return db::field_bytes(position_); }
+
+long long live_record_numbered(long long number, long long except) {
+  const ClientNumberReader reader;
+  long long found = 0;
+  const long long count = db::RECCOUNT();
+  for (long long record = 1; record <= count && found == 0; ++record) {
+    if (record == except) continue;
+    db::DBGOTO(record);
+    if (!db::DELETED() && reader.known() == number) found = record;
+  }
+  db::DBGOTO(except);
+  return found;
+}
+
 bool open_client_table(bool shared) {
   db::DBSELECTAREA(1);
-  if (held_by_server_client(std::string(client_table_for_work) + ".dbf", shared)) return false;
-  return db::DBUSEAREA(false, {}, client_table_for_work, std::nullopt, shared, false);
+  opened_table_folder.reset();
+  if (held_by_server_client(client_table_file(), shared)) return false;
+  if (!db::DBUSEAREA(false, {}, client_table_for_work, std::nullopt, shared, false)) return false;
+  note_opened_table();
+  return true;
+}
+
+std::optional<os::FileId> open_table_folder() { return opened_table_folder; }
+
+bool open_table_in_place() {
+  db::DBSELECTAREA(1);
+  const auto open = db::table_file_id();
+  const auto by_path = os::platform().file_id(client_table_file());
+  return open.ok() && by_path.ok() && open.value() == by_path.value();
 }
 
 }  // namespace delvoka

@@ -2,8 +2,10 @@
 // row built from its current record.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "runtime/os/os.h"
 #include "runtime/values/value.h"
 
 namespace delvoka {
@@ -45,8 +47,39 @@ rt::Number client_number();
 // Whether the current record of work area 1 carries the delete mark.
 bool client_marked();
 
+// Client numbers as the purge must know them. The engine reads a number field leniently
+// (" 1e2" as 1, "9 9 " as 9), as the suite's programs list it; a folder is removed only
+// for a number the field holds as the suite writes one: right-aligned digits after
+// blanks, a minus sign before them, and a fraction of zeros only where the field has
+// decimals. Found once for work area 1, read for its current record.
+class ClientNumberReader {
+ public:
+  ClientNumberReader();
+  // The client number of the current record; nullopt when the field holds anything else.
+  std::optional<long long> known() const;
+  // The number field's bytes as they stand, for the log.
+  std::string stored() const;
+
+ private:
+  long long position_ = 0;
+  int decimals_ = 0;
+  bool numeric_ = false;
+};
+
+// The first live record of work area 1, other than `except`, whose known client number
+// is `number`; 0 when there is none. A deleted record owns no number. Work area 1 is
+// left on `except` (on no record when it is 0).
+long long live_record_numbered(long long number, long long except);
+
 // Opens the client table in work area 1 with the given sharing. False when another
-// program keeps it from opening (NETERR).
+// program keeps it from opening (NETERR). An open notes which folder holds the table it
+// opened, for the purge to find it again whatever is renamed meanwhile.
 bool open_client_table(bool shared);
+// The folder the client table of work area 1 was opened in, by the identity taken at the
+// open; nullopt when none was open or the open could not be matched to its folder.
+std::optional<os::FileId> open_table_folder();
+// Whether DATA\klijenti.dbf under the current directory still is the file work area 1
+// has open: false once another file (a restored copy) has taken its place.
+bool open_table_in_place();
 
 }  // namespace delvoka

@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "app/client_grid.h"
+#include "app/client_list.h"
+#include "app/purge.h"
 #include "app/texts.h"
 #include "runtime/error/errorsys.h"
 #include "runtime/os/os.h"
@@ -21,13 +23,6 @@ bool parse_count(const std::string& text, long long& count) {
     return false;
   count = std::stoll(text);
   return true;
-}
-
-bool any_row_marked() {
-  for (long long n = 1; n <= grid_row_count(); ++n) {
-    if (grid_row(n).mark == 1) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -90,14 +85,10 @@ class Session::Boxes final : public ui::BoxResponder {
     return terminal_.show(box);
   }
   bool wait(const ui::BoxRequest& box, const std::function<bool()>& poll) override {
-    const bool done = terminal_.wait(box, poll);
-    if (!done) ++waits_given_up_;
-    return done;
+    return terminal_.wait(box, poll);
   }
-  int waits_given_up() const { return waits_given_up_; }
 
  private:
-  int waits_given_up_ = 0;
   const Request& request_;
   ui::memory::TerminalBoxes terminal_;
   std::ostream& out_;
@@ -112,7 +103,6 @@ void Session::install_toolkit() {
   ui::memory::Options options;
   options.event_loop = [this](ui::memory::Operator& operator_) { run(operator_); };
   options.boxes = boxes_.get();
-  options.between_events = [this] { stop_if_interrupted(); };
   ui::memory::install(std::move(options));
 }
 
@@ -127,7 +117,7 @@ void Session::watch_fatal_report() {
 int Session::exit_status() const {
   if (fatal_) return 3;
   if (!list_shown_) return 1;
-  if (marks_left_) return 2;
+  if (marks_left_ || (in_purge_ && delvoka::marked_clients_left())) return 2;
   if (toggle_given_up_) return 4;
   return no_such_row_ ? 5 : 0;
 }
@@ -147,29 +137,28 @@ void Session::print_clients() {
   out_ << "  klijenata: " << rows << "\n";
 }
 
-// Ctrl+C during the run stops it between two clients, never in the middle of one: a
-// client's folders and its record go together, or the client stays marked.
+// Ctrl+C during the run stops it between two clients, never in the middle of one (a
+// client's folders and its record go together, or the client stays marked), and ends
+// a wait for a client's record at once, the client kept. The run writes its closing
+// lines; then the tool ends.
 void Session::purge(ui::memory::Operator& operator_) {
   os::HeldInterrupt held;
+  in_purge_ = true;
   operator_.click("Btn1");
-  marks_left_ = any_row_marked();
-  stop_if_interrupted();
-}
-
-// The run passes here between two clients (and once at its end).
-void Session::stop_if_interrupted() {
+  in_purge_ = false;
+  marks_left_ = delvoka::marked_clients_left();
   if (!os::HeldInterrupt::interrupted()) return;
-  marks_left_ = any_row_marked();
   out_ << "prekinuto (Ctrl+C): brisanje je stalo između dva klijenta\n" << std::flush;
   os::end_process(0);
 }
 
-// A toggle the operator (or the --wait limit) gave up changed nothing: the wait box
-// said so.
+// A toggle that changed nothing (the wait for the record given up, or the record no
+// longer that client's) has said so on the terminal.
 void Session::toggle(ui::memory::Operator& operator_, long long row) {
-  const int given_up = boxes_->waits_given_up();
   operator_.double_click(client_grid, static_cast<int>(row));
-  if (boxes_->waits_given_up() != given_up) toggle_given_up_ = true;
+  const delvoka::ToggleOutcome outcome = delvoka::last_toggle();
+  if (outcome == delvoka::ToggleOutcome::given_up || outcome == delvoka::ToggleOutcome::client_gone)
+    toggle_given_up_ = true;
 }
 
 void Session::run(ui::memory::Operator& operator_) {

@@ -25,9 +25,11 @@ inline constexpr const char* usage =
     "                  giving that client up (default 60)\n"
     "  --help, -h, /?  print this text and nothing else\n"
     "exit status: 0 done; 1 the tool stopped before its client list (see the message);\n"
-    "             2 a purge left marked clients behind (also when Ctrl+C stopped it, which\n"
-    "             it does between two clients); 3 the fatal error report ended it;\n"
-    "             4 a toggle was given up (another program kept the client's record locked);\n"
+    "             2 a purge left marked clients behind, however it ended (refused, stopped\n"
+    "             by Ctrl+C between two clients or in a wait, or by a log line that could\n"
+    "             not be written); 3 the fatal error report ended it;\n"
+    "             4 a toggle was given up (another program kept the client's record locked,\n"
+    "             or deleted or renumbered it while the toggle waited);\n"
     "             5 a --toggle named a row the grid does not have (the rest was carried out);\n"
     "             64 arguments it does not understand;\n"
     "             when several apply: 3, then 1, 2, 4, 5\n";
@@ -64,7 +66,6 @@ class Session {
   void interactive(ui::memory::Operator& window);
   void purge(ui::memory::Operator& window);
   void toggle(ui::memory::Operator& window, long long row);
-  void stop_if_interrupted();
   void print_clients();
 
   class Boxes;
@@ -73,6 +74,7 @@ class Session {
   std::ostream& out_;
   std::unique_ptr<Boxes> boxes_;
   bool list_shown_ = false;
+  bool in_purge_ = false;  // the process may end inside the run (the operator ended the tool)
   bool marks_left_ = false;
   bool toggle_given_up_ = false;
   bool no_such_row_ = false;

@@ -10,6 +10,13 @@ namespace delvoka {
 
 bool purge_running();
 
+// Whether marked clients are left behind: a marked row of the list, unless it stands
+// for a record the run in progress has deleted (or found deleted) and the table has
+// since been packed. True while deleted records wait for their pack: their rows are
+// still marked and the next run packs them. Exact at any moment, also when the process
+// ends in the middle of a run (the list is refilled only at its end).
+bool marked_clients_left();
+
 // The tool's named variables for the fatal error report: the client table everywhere,
 // and while a purge run works its counts and the row it has reached.
 std::vector<ui::ReportVariable> report_variables();

@@ -3,6 +3,7 @@
 #include "app/delvoka.h"
 #include "app/purge.h"
 #include "app/texts.h"
+#include "app/unfinished_removals.h"
 #include "engine/db.h"
 #include "runtime/error/callstack.h"
 #include "runtime/files/fileio.h"
@@ -104,6 +105,7 @@ void MAIN() {
     ui::MSGINFO(rt::Value(texts().cannot_open_table));
     return;
   }
+  report_unfinished_removals();
   ui::set_report_variables(report_variables);
   define_main_window();
   ui::DOMETHOD("Win1", "Center");

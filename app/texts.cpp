@@ -77,6 +77,27 @@ Texts build() {
   t.table_changed_during_upgrade =
       w("Drugi program je promijenio DATA\\KLIJENTI.DBF tijekom nadogradnje; baza nije zamijenjena. "
         "Pokrenite program ponovno.");
+  t.tree_not_the_tables =
+      w("Mapa DATA nije mapa u kojoj je program otvorio bazu klijenti.dbf (zamijenjena je ili premještena). "
+        "Brisanje je zaustavljeno; ništa nije obrisano. Ponovno pokrenite program.");
+  t.table_not_the_open_one =
+      w("Baza DATA\\klijenti.dbf nije baza koju je program otvorio (zamijenjena je). "
+        "Brisanje je zaustavljeno; ništa nije obrisano. Ponovno pokrenite program.");
+  t.number_unknown_head = w(": broj klijenta \"");
+  t.number_unknown_tail = w("\" nije ispravan broj; mape se ne brišu");
+  t.number_shared_head = w(": isti broj klijenta ima i zapis ");
+  t.number_shared_tail = w("; mape se ne brišu");
+  t.zero_folders_cleared = w("Brišem mape KL_000 svih modula.");
+  t.zero_folders_kept = w("Mape KL_000 se ne brišu: broj 0 ima zapis ");
+  t.awaits_pack = w(" već je obrisan i čeka pakiranje baze");
+  t.removal_starts = w("Počinjem brisati klijenta:");
+  t.removal_cut_short = w(": brisanje prekinuto, mapa ");
+  t.folder_left_in = w(" ostala je u: ");
+  t.folder_left_nowhere = w(" nije ostala ni u jednom modulu");
+  t.run_interrupted = w("Brisanje je prekinuto (Ctrl+C); ostali označeni klijenti nisu obrađeni.");
+  t.log_lost = "Ne mogu pisati u dnevnik Delvoka.log. Brisanje je zaustavljeno.";
+  t.toggle_client_gone_head = w("Dok sam čekao, zapis klijenta ");
+  t.toggle_client_gone_tail = w(" je obrisan ili je dobio drugi broj; oznaka nije promijenjena.");
   return t;
 }
 

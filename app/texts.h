@@ -68,6 +68,25 @@ struct Texts {
   // Upgrade log "Kopiraj.log"
   std::string unknown_layout;
   std::string table_changed_during_upgrade;
+  // Purge run: the tree it works in, the records it meets, and how it ends
+  std::string tree_not_the_tables;
+  std::string table_not_the_open_one;
+  std::string number_unknown_head;
+  std::string number_unknown_tail;
+  std::string number_shared_head;
+  std::string number_shared_tail;
+  std::string zero_folders_cleared;
+  std::string zero_folders_kept;
+  std::string awaits_pack;
+  std::string removal_starts;
+  std::string removal_cut_short;
+  std::string folder_left_in;
+  std::string folder_left_nowhere;
+  std::string run_interrupted;
+  std::string log_lost;
+  // Toggle
+  std::string toggle_client_gone_head;
+  std::string toggle_client_gone_tail;
 };
 
 const Texts& texts();

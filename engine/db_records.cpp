@@ -94,6 +94,20 @@ long long FIELDPOS(std::string_view name) {
   return table ? static_cast<long long>(table->field_position(name)) : 0;
 }
 
+std::string field_bytes(long long position) {
+  dbf1::Table* table = current_table();
+  if (table == nullptr || position < 1 || static_cast<std::size_t>(position) > table->fields().size() ||
+      !table->load())
+    return std::string();
+  const dbf1::Field& field = table->fields()[static_cast<std::size_t>(position) - 1];
+  return table->record_bytes().substr(field.offset, field.length);
+}
+
+os::Result<os::FileId> table_file_id() {
+  dbf1::Table* table = current_table();
+  return table ? table->file_id() : os::Result<os::FileId>::failure(os::code::invalid_handle);
+}
+
 std::vector<FieldInfo> DBSTRUCT() {
   std::vector<FieldInfo> structure;
   if (dbf1::Table* table = current_table()) {

@@ -57,6 +57,8 @@ class Table {
   // --- Structure ---
   const std::string& driver() const { return driver_; }
   const std::string& file_name() const { return path_; }
+  // Which file the open reaches (renames and replacements since do not change it).
+  os::Result<os::FileId> file_id() const { return file_->id(); }
   bool shared() const { return shared_; }
   bool read_only() const { return read_only_; }
   int lock_scheme() const { return scheme_; }

@@ -188,6 +188,10 @@ class FileHandle {
   virtual WinCode lock(std::uint64_t start, std::uint64_t length, LockWait wait) = 0;
   virtual WinCode unlock(std::uint64_t start, std::uint64_t length) = 0;
   virtual bool opened_shared() const = 0;
+  // Which file this open reaches, whatever has been renamed, replaced or linked since:
+  // the identity Platform::file_id gives for a path to the same file. The system's
+  // code when it cannot say (6 for a handle that no longer works).
+  virtual Result<FileId> id() const = 0;
   // Maps the first `size` bytes, extending the file with zero bytes when it is shorter.
   // Needs an open for writing (5 otherwise); 1 where the platform cannot map files.
   virtual Result<std::unique_ptr<MappedBytes>> map(std::size_t size) {

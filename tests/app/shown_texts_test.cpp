@@ -91,6 +91,27 @@ const ShownText all_texts[] = {
     {&Texts::table_changed_during_upgrade,
      "Drugi program je promijenio DATA\\KLIJENTI.DBF tijekom nadogradnje; baza nije zamijenjena. "
      "Pokrenite program ponovno."},
+    {&Texts::tree_not_the_tables,
+     "Mapa DATA nije mapa u kojoj je program otvorio bazu klijenti.dbf (zamijenjena je ili premještena). "
+     "Brisanje je zaustavljeno; ništa nije obrisano. Ponovno pokrenite program."},
+    {&Texts::table_not_the_open_one,
+     "Baza DATA\\klijenti.dbf nije baza koju je program otvorio (zamijenjena je). "
+     "Brisanje je zaustavljeno; ništa nije obrisano. Ponovno pokrenite program."},
+    {&Texts::number_unknown_head, ": broj klijenta \""},
+    {&Texts::number_unknown_tail, "\" nije ispravan broj; mape se ne brišu"},
+    {&Texts::number_shared_head, ": isti broj klijenta ima i zapis "},
+    {&Texts::number_shared_tail, "; mape se ne brišu"},
+    {&Texts::zero_folders_cleared, "Brišem mape KL_000 svih modula."},
+    {&Texts::zero_folders_kept, "Mape KL_000 se ne brišu: broj 0 ima zapis "},
+    {&Texts::awaits_pack, " već je obrisan i čeka pakiranje baze"},
+    {&Texts::removal_starts, "Počinjem brisati klijenta:"},
+    {&Texts::removal_cut_short, ": brisanje prekinuto, mapa "},
+    {&Texts::folder_left_in, " ostala je u: "},
+    {&Texts::folder_left_nowhere, " nije ostala ni u jednom modulu"},
+    {&Texts::run_interrupted, "Brisanje je prekinuto (Ctrl+C); ostali označeni klijenti nisu obrađeni."},
+    {&Texts::log_lost, "Ne mogu pisati u dnevnik Delvoka.log. Brisanje je zaustavljeno."},
+    {&Texts::toggle_client_gone_head, "Dok sam čekao, zapis klijenta "},
+    {&Texts::toggle_client_gone_tail, " je obrisan ili je dobio drugi broj; oznaka nije promijenjena."},
 };
 
 // A text added to Texts must be added to the table above.

@@ -40,6 +40,7 @@ class FaultFile final : public os::FileHandle {
     return inner_->unlock(start, length);
   }
   bool opened_shared() const override { return inner_->opened_shared(); }
+  os::Result<os::FileId> id() const override { return inner_->id(); }
   os::Result<std::unique_ptr<os::MappedBytes>> map(std::size_t size) override { return inner_->map(size); }
 
  private:

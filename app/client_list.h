@@ -1,0 +1,15 @@
+// What the last delete-mark toggle did, for a front end that reports it.
+#pragma once
+
+namespace delvoka {
+
+enum class ToggleOutcome {
+  none,         // no toggle yet, or no row was selected
+  toggled,      // the mark is switched in the table and the row
+  given_up,     // the wait for the record's lock was given up: nothing changed
+  client_gone,  // while the toggle waited, the record was deleted or renumbered: nothing changed
+};
+
+ToggleOutcome last_toggle();
+
+}  // namespace delvoka
