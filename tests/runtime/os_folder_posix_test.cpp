@@ -106,3 +106,52 @@ TEST(FolderInUseTest, AFolderAnotherProcessHoldsOpenIsNotRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// Holders /proc shows elsewhere than in the holding process's descriptors: a thread that
+// outlived the process's first thread (whose own entry then shows nothing), and a
+// mapping whose descriptor was closed. The walk lists a folder before it empties it, so
+// each deletion is answered by the census of open files.
+struct HiddenHolder {
+  const char* name;
+  const char* probe;  // plain_probe's command
+  bool folder;        // the holder holds the folder KL_001 itself, not the file in it
+};
+
+class HiddenHolderTest : public ::testing::TestWithParam<HiddenHolder> {
+ protected:
+  TempDir tree;
+};
+
+TEST_P(HiddenHolderTest, IsSeenUntilItLetsGo) {
+  const bool folder = GetParam().folder;
+  if (folder)
+    tree.make_dirs("m/KL_001");
+  else
+    tree.write("m/KL_001/busy.txt", "b");
+  ChildProcess holder({PLAIN_PROBE, GetParam().probe, tree / (folder ? "m/KL_001" : "m/KL_001/busy.txt")});
+  ASSERT_EQ(holder.read_line(), "ready");
+  auto module = os::platform().open_folder(tree / "m");
+  ASSERT_TRUE(module.ok());
+  auto client = module.value()->open_folder("KL_001");
+  ASSERT_TRUE(client.ok());
+  ASSERT_TRUE(module.value()->list().ok() && client.value()->list().ok());
+  auto remove = [&] {
+    return folder ? module.value()->remove_folder("KL_001", *client.value())
+                  : client.value()->delete_entry("busy.txt");
+  };
+  EXPECT_EQ(remove(), os::code::sharing_violation);
+  holder.close_input();
+  holder.wait();
+  EXPECT_EQ(remove(), os::code::ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, HiddenHolderTest,
+                         ::testing::Values(HiddenHolder{"AFileOpenInAThreadOnly", "hold-in-thread", false},
+                                           HiddenHolder{"AFolderOpenInAThreadOnly", "hold-in-thread", true},
+                                           HiddenHolder{"AFolderAThreadWorksIn", "work-in-thread", true},
+                                           HiddenHolder{"AFileOnlyMapped", "map", false}),
+                         [](const ::testing::TestParamInfo<HiddenHolder>& info) { return info.param.name; });
+
+}  // namespace
