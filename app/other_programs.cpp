@@ -21,19 +21,22 @@ std::vector<std::string> purged_folders() {
 }  // namespace
 
 std::string purge_refusal() {
-  bool others_hidden = false;
+  std::string refusal;
   for (const std::string& folder : purged_folders()) {
     switch (os::platform().open_file_sight(folder)) {
       case os::OpenFileSight::network_file_system:
         return texts().purge_refused_network;
+      case os::OpenFileSight::own_process_namespace:
+        refusal = texts().purge_refused_namespace;
+        break;
       case os::OpenFileSight::other_users_hidden:
-        others_hidden = true;
+        if (refusal.empty()) refusal = texts().purge_refused_hidden;
         break;
       case os::OpenFileSight::complete:
         break;
     }
   }
-  return others_hidden ? texts().purge_refused_hidden : std::string();
+  return refusal;
 }
 
 bool held_by_server_client(const std::string& path, bool shared) {

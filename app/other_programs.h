@@ -9,8 +9,9 @@ namespace delvoka {
 // Why a purge run must not start on this data tree, as the text for the activity log
 // and the operator; empty when it may. The run deletes folders and packs the client
 // table only where no other program has them open, and that is known only where this
-// machine sees every program that could: not on a network file system, and not while
-// programs of other users run whose open files the tool may not look into.
+// machine sees every program that could: not on a network file system, not from a
+// process namespace of its own (a container), and not while programs of other users
+// run whose open files the tool may not look into.
 std::string purge_refusal();
 
 // Whether a client of a file server on this machine (an SMB client of Samba) holds the

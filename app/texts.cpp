@@ -71,6 +71,9 @@ Texts build() {
       w("Podaci su na mrežnom disku: odavde ne vidim programe drugih računala, pa ne smijem brisati ni "
         "pakirati. "
         "Pokrenite brisanje na poslužitelju na kojem su podaci ili Windows inačicom programa.");
+  t.purge_refused_namespace =
+      w("Program radi u zasebnom prostoru procesa (npr. u kontejneru) i ne vidi programe izvan njega, pa ne "
+        "smijem brisati ni pakirati. Pokrenite brisanje izravno na računalu na kojem su podaci.");
   return t;
 }
 

@@ -62,6 +62,7 @@ struct Texts {
   std::string log_unwritable;
   std::string purge_refused_hidden;
   std::string purge_refused_network;
+  std::string purge_refused_namespace;
 };
 
 const Texts& texts();

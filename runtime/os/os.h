@@ -104,6 +104,9 @@ enum class OpenFileSight {
   // The folder lies on a file system that other machines use too (SMB/CIFS, NFS and
   // the like): their programs are never seen from here.
   network_file_system,
+  // This process runs in a process namespace of its own (a container, say): the
+  // programs outside it are never seen from here, whatever its privileges.
+  own_process_namespace,
 };
 
 struct LocalDateTime {
@@ -270,9 +273,10 @@ class Platform {
   // How far this machine's own checks see other programs' opens of the files in a
   // folder: deleting or exclusively opening a file another program has open is refused
   // only when that program is seen. A process that holds the capabilities to look into
-  // every other process counts as seeing them all. Windows: always complete (the system
-  // itself refuses such deletions and opens, for programs on this machine and, through
-  // the file server, on others).
+  // every other process counts as seeing them all, but only where it sees every process
+  // of the machine: not from a process namespace of its own. Windows: always complete
+  // (the system itself refuses such deletions and opens, for programs on this machine
+  // and, through the file server, on others).
   virtual OpenFileSight open_file_sight(const std::string& folder) = 0;
   // Whether a client of a file server running on this machine holds the file open with
   // a share mode that refuses an open with `access` and `share`. Samba keeps its SMB

@@ -84,6 +84,9 @@ const ShownText all_texts[] = {
      "Podaci su na mrežnom disku: odavde ne vidim programe drugih računala, pa ne smijem brisati ni "
      "pakirati. "
      "Pokrenite brisanje na poslužitelju na kojem su podaci ili Windows inačicom programa."},
+    {&Texts::purge_refused_namespace,
+     "Program radi u zasebnom prostoru procesa (npr. u kontejneru) i ne vidi programe izvan njega, pa ne "
+     "smijem brisati ni pakirati. Pokrenite brisanje izravno na računalu na kojem su podaci."},
 };
 
 // A text added to Texts must be added to the table above.

@@ -292,4 +292,19 @@ TEST_F(SambaTest, WithTheCapabilitiesAnUnprivilegedToolSeesSmbdsOpenFiles) {
   EXPECT_EQ(tree.read("DATA/MORV/KL_002/spis.txt"), "2");
 }
 
+// A console in a process namespace of its own sees only the processes started there: a
+// program outside holding a client's file is never seen, so the purge run is refused.
+TEST_F(SambaTest, InAProcessNamespaceOfItsOwnThePurgeIsRefused) {
+  ChildProcess holder({PLAIN_PROBE, "hold", tree / "DATA/MORV/KL_002/spis.txt"});
+  ASSERT_EQ(holder.read_line(), "ready");
+  const std::string output =
+      run({"--purge", "--yes"}, 2, {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "--kill-child"});
+  const std::string refusal = "Program radi u zasebnom prostoru procesa";
+  EXPECT_TRUE(says(output, refusal)) << output;
+  EXPECT_FALSE(says(output, "Nastaviti s brisanjem?")) << output;
+  EXPECT_TRUE(says(log_in_utf8(), refusal)) << log_in_utf8();
+  EXPECT_EQ(tree.read("DATA/MORV/KL_002/spis.txt"), "2");
+  EXPECT_EQ(read_client_table().size(), 3u);
+}
+
 }  // namespace
