@@ -67,8 +67,9 @@ bool record_is_marked_client(long long n, const GridRow& row, const rt::Number& 
 // never deleted.
 bool purge_locked_client(long long n, const GridRow& row, const rt::Number& client) {
   if (!record_is_marked_client(n, row, client)) return false;
-  // Where a name could reach either of two folders, nothing of the client is removed.
-  if (!client_folders_unambiguous(client)) return false;
+  // Where a name could reach either of two folders, or a folder holds another file
+  // system's, nothing of the client is removed.
+  if (!client_folders_unambiguous(client) || !client_folders_hold_no_mount_point(client)) return false;
   if (!remove_client_folders(client)) return false;
   db::DBDELETE();
   return true;

@@ -139,6 +139,16 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 
+// Where a folder's entries lie: the file system (its device) and, where the system tells
+// them apart, which mount of it. A folder on another mount than its parent is a mount
+// point: another file system, or another part of one (a bind mount), is mounted there,
+// and its entries belong to that, not to the tree the parent is part of.
+struct MountId {
+  std::uint64_t device = 0;
+  std::uint64_t mount = 0;  // 0 where the system does not tell mounts apart
+  bool operator==(const MountId&) const = default;
+};
+
 struct DirEntry {
   std::string name;        // the entry's name as bytes, without its folder
   std::uint64_t size = 0;  // 0 for folders
@@ -216,7 +226,8 @@ class FolderHandle {
   // One entry described by itself; 2 when missing.
   virtual Result<DirEntry> describe(const std::string& name) = 0;
   // Opens the subfolder `name`: 2 when missing, 267 when it is not a folder or is a
-  // link (a link is never followed).
+  // link (a link is never followed). A subfolder that is a mount point opens as the root
+  // of what is mounted there; its mount() then differs from this folder's.
   virtual Result<Folder> open_folder(const std::string& name) = 0;
   // Deletes the file `name`, or the link `name` as a link (also a link to a folder):
   // 2 when missing, 5 for a folder or a read-only entry, 32 while another process has
@@ -229,6 +240,9 @@ class FolderHandle {
   virtual WinCode remove_folder(const std::string& name, const FolderHandle& emptied) = 0;
   // Which folder this is.
   virtual FileId id() const = 0;
+  // The mount the folder lies on, as it was when the folder was opened. Windows: its
+  // volume; a mount point there is a reparse point, which open_folder never opens.
+  virtual MountId mount() const { return MountId{id().device, 0}; }
 };
 
 // Held for the life of the process; the operating system releases it when the
