@@ -99,6 +99,8 @@ TEST_F(FolderRemovalTest, ANumberWithoutAFolderOfItsOwnTouchesNothing) {
   EXPECT_EQ(delvoka::client_folder_name(Number::integer(1234, 4)), "KL_123");
 }
 
+// On Windows a folder link is a junction: a reparse point of the kind a folder where a
+// volume is mounted also is, so a mounted volume is never entered either.
 TEST_F(FolderRemovalTest, LinksAreRemovedAsLinksAndTheirTargetsSurvive) {
   tree.write("outside/precious.txt", "keep me");
   tree.write("outside/sub/more.txt", "keep me too");

@@ -2,6 +2,8 @@
 // twins are never told apart by a guess, and a link is never followed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/os/os.h"
@@ -153,5 +155,48 @@ INSTANTIATE_TEST_SUITE_P(Holders, HiddenHolderTest,
                                            HiddenHolder{"AFolderAThreadWorksIn", "work-in-thread", true},
                                            HiddenHolder{"AFileOnlyMapped", "map", false}),
                          [](const ::testing::TestParamInfo<HiddenHolder>& info) { return info.param.name; });
+
+}  // namespace
+
+// In a mount namespace of its own: two new tmpfs number their entries alike, so a file
+// mapped from one has the inode of a file in the other. Tells the parent what deleting
+// the file that is not mapped gives.
+CHILD_ROUTINE(delete_beside_a_mapping_of_its_inode) {
+  const std::string deleted_in = args.at(0) + "/a", mapped_in = args.at(0) + "/b";
+  for (const std::string& folder : {deleted_in, mapped_in})
+    if (mkdir(folder.c_str(), 0755) != 0 || mount("delvoka-test", folder.c_str(), "tmpfs", 0, nullptr) != 0)
+      return 3;
+  testing_support::write_file(deleted_in + "/busy.txt", "deleted");
+  testing_support::write_file(mapped_in + "/busy.txt", "mapped");
+  struct stat deleted {
+  }, mapped{};
+  stat((deleted_in + "/busy.txt").c_str(), &deleted);
+  stat((mapped_in + "/busy.txt").c_str(), &mapped);
+  ChildProcess holder({PLAIN_PROBE, "map", mapped_in + "/busy.txt"});
+  if (holder.read_line() != "ready") return 3;
+  auto folder = os::platform().open_folder(deleted_in);
+  if (!folder.ok() || !folder.value()->list().ok()) return 3;
+  testing_support::tell_parent(deleted.st_ino == mapped.st_ino
+                                   ? std::to_string(folder.value()->delete_entry("busy.txt"))
+                                   : "inodes differ");
+  return 0;
+}
+
+namespace {
+
+// A mapping is named by its inode and its file system's device, which on some file
+// systems is not the device stat gives; a mapping of the same inode on another file
+// system is looked up through its own link, and holds nothing else.
+TEST(MappedInodeTest, AMappingOfTheSameInodeOnAnotherFileSystemHoldsNothingElse) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+  TempDir tree;
+  std::vector<std::string> command{"/usr/bin/unshare", "--mount", "--propagation", "private"};
+  for (const std::string& word :
+       testing_support::child_command("delete_beside_a_mapping_of_its_inode", {tree.path()}))
+    command.push_back(word);
+  ChildProcess child(command);
+  EXPECT_EQ(child.read_line(), "0");
+  EXPECT_EQ(child.wait(), 0);
+}
 
 }  // namespace
