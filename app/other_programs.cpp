@@ -26,19 +26,22 @@ std::string server_status_unknown(os::WinCode code, const std::string& consequen
 }  // namespace
 
 std::string purge_refusal() {
-  bool others_hidden = false;
+  std::string refusal;
   for (const std::string& folder : purged_folders()) {
     switch (os::platform().open_file_sight(folder)) {
       case os::OpenFileSight::network_file_system:
         return texts().purge_refused_network;
+      case os::OpenFileSight::own_process_namespace:
+        refusal = texts().purge_refused_namespace;
+        break;
       case os::OpenFileSight::other_users_hidden:
-        others_hidden = true;
+        if (refusal.empty()) refusal = texts().purge_refused_hidden;
         break;
       case os::OpenFileSight::complete:
         break;
     }
   }
-  if (others_hidden) return texts().purge_refused_hidden;
+  if (!refusal.empty()) return refusal;
   auto held = os::platform().held_by_file_server_client(std::string(client_table_for_work) + ".dbf",
                                                         os::Access::read_write, os::Share::shared);
   return held.ok() ? std::string()

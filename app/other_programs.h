@@ -9,10 +9,11 @@ namespace delvoka {
 // Why a purge run must not start on this data tree, as the text for the activity log
 // and the operator; empty when it may. The run deletes folders and packs the client
 // table only where no other program has them open, and that is known only where this
-// machine sees every program that could: not on a network file system, not while
-// programs of other users run whose open files the tool may not look into, and not while
-// a file server that holds the client table cannot say how its clients share it (the
-// run would delete records of a table an SMB client may hold exclusively).
+// machine sees every program that could: not on a network file system, not from a
+// process namespace of its own (a container), not while programs of other users run
+// whose open files the tool may not look into, and not while a file server that holds
+// the client table cannot say how its clients share it (the run would delete records of
+// a table an SMB client may hold exclusively).
 std::string purge_refusal();
 
 // Whether a client of a file server on this machine (an SMB client of Samba) holds the

@@ -131,8 +131,10 @@ ClientOutcome purge_locked_client(long long n, const GridRow& row, const rt::Num
   if (db::DELETED()) return ClientOutcome::awaits_pack;
   if (!record_is_marked_client(n, row, client)) return ClientOutcome::kept;
   if (number_shared(n, client.as_int())) return ClientOutcome::kept;
-  // Where a name could reach either of two folders, nothing of the client is removed.
-  if (!client_folders_unambiguous(client)) return ClientOutcome::kept;
+  // Where a name could reach either of two folders, or a folder holds another file
+  // system's, nothing of the client is removed.
+  if (!client_folders_unambiguous(client) || !client_folders_hold_no_mount_point(client))
+    return ClientOutcome::kept;
   // The trail comes before the first folder goes: a run cut short in the middle of this
   // client leaves the line that names it, and the next start reports the client.
   if (!log_activity(texts().removal_starts + row.number + " " + row.name)) return ClientOutcome::kept;

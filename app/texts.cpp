@@ -98,6 +98,9 @@ Texts build() {
   t.log_lost = "Ne mogu pisati u dnevnik Delvoka.log. Brisanje je zaustavljeno.";
   t.toggle_client_gone_head = w("Dok sam čekao, zapis klijenta ");
   t.toggle_client_gone_tail = w(" je obrisan ili je dobio drugi broj; oznaka nije promijenjena.");
+  t.purge_refused_namespace =
+      w("Program radi u zasebnom prostoru procesa (npr. u kontejneru) i ne vidi programe izvan njega, pa ne "
+        "smijem brisati ni pakirati. Pokrenite brisanje izravno na računalu na kojem su podaci.");
   return t;
 }
 

@@ -87,6 +87,7 @@ struct Texts {
   // Toggle
   std::string toggle_client_gone_head;
   std::string toggle_client_gone_tail;
+  std::string purge_refused_namespace;
 };
 
 const Texts& texts();

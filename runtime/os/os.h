@@ -113,6 +113,9 @@ enum class OpenFileSight {
   // The folder lies on a file system that other machines use too (SMB/CIFS, NFS and
   // the like): their programs are never seen from here.
   network_file_system,
+  // This process runs in a process namespace of its own (a container, say): the
+  // programs outside it are never seen from here, whatever its privileges.
+  own_process_namespace,
 };
 
 struct LocalDateTime {
@@ -143,6 +146,16 @@ struct FileId {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   bool operator==(const FileId&) const = default;
+};
+
+// Where a folder's entries lie: the file system (its device) and, where the system tells
+// them apart, which mount of it. A folder on another mount than its parent is a mount
+// point: another file system, or another part of one (a bind mount), is mounted there,
+// and its entries belong to that, not to the tree the parent is part of.
+struct MountId {
+  std::uint64_t device = 0;
+  std::uint64_t mount = 0;  // 0 where the system does not tell mounts apart
+  bool operator==(const MountId&) const = default;
 };
 
 struct DirEntry {
@@ -226,7 +239,8 @@ class FolderHandle {
   // One entry described by itself; 2 when missing.
   virtual Result<DirEntry> describe(const std::string& name) = 0;
   // Opens the subfolder `name`: 2 when missing, 267 when it is not a folder or is a
-  // link (a link is never followed).
+  // link (a link is never followed). A subfolder that is a mount point opens as the root
+  // of what is mounted there; its mount() then differs from this folder's.
   virtual Result<Folder> open_folder(const std::string& name) = 0;
   // Deletes the file `name`, or the link `name` as a link (also a link to a folder):
   // 2 when missing, 5 for a folder or a read-only entry, 32 while another process has
@@ -239,6 +253,9 @@ class FolderHandle {
   virtual WinCode remove_folder(const std::string& name, const FolderHandle& emptied) = 0;
   // Which folder this is.
   virtual FileId id() const = 0;
+  // The mount the folder lies on, as it was when the folder was opened. Windows: its
+  // volume; a mount point there is a reparse point, which open_folder never opens.
+  virtual MountId mount() const { return MountId{id().device, 0}; }
 };
 
 // Held for the life of the process; the operating system releases it when the
@@ -291,9 +308,10 @@ class Platform {
   // How far this machine's own checks see other programs' opens of the files in a
   // folder: deleting or exclusively opening a file another program has open is refused
   // only when that program is seen. A process that holds the capabilities to look into
-  // every other process counts as seeing them all. Windows: always complete (the system
-  // itself refuses such deletions and opens, for programs on this machine and, through
-  // the file server, on others).
+  // every other process counts as seeing them all, but only where it sees every process
+  // of the machine: not from a process namespace of its own. Windows: always complete
+  // (the system itself refuses such deletions and opens, for programs on this machine
+  // and, through the file server, on others).
   virtual OpenFileSight open_file_sight(const std::string& folder) = 0;
   // Whether a client of a file server running on this machine holds the file open with
   // a share mode that refuses an open with `access` and `share`. Samba keeps its SMB

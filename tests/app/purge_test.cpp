@@ -122,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BlindSpot{"OneModuleMountedFromAServer", "DATA\\ZORP",
                                 os::OpenFileSight::network_file_system, "Podaci su na mrežnom disku"},
                       BlindSpot{"OtherUsersProgramsHidden", "DATA", os::OpenFileSight::other_users_hidden,
-                                "Ne vidim koje datoteke drugi programi"}),
+                                "Ne vidim koje datoteke drugi programi"},
+                      BlindSpot{"AProcessNamespaceOfItsOwn", "DATA", os::OpenFileSight::own_process_namespace,
+                                "Program radi u zasebnom prostoru procesa"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PurgeTest, NothingMarkedStillClearsTheTemplateFoldersAndDoesNotPack) {

@@ -112,6 +112,9 @@ const ShownText all_texts[] = {
     {&Texts::log_lost, "Ne mogu pisati u dnevnik Delvoka.log. Brisanje je zaustavljeno."},
     {&Texts::toggle_client_gone_head, "Dok sam čekao, zapis klijenta "},
     {&Texts::toggle_client_gone_tail, " je obrisan ili je dobio drugi broj; oznaka nije promijenjena."},
+    {&Texts::purge_refused_namespace,
+     "Program radi u zasebnom prostoru procesa (npr. u kontejneru) i ne vidi programe izvan njega, pa ne "
+     "smijem brisati ni pakirati. Pokrenite brisanje izravno na računalu na kojem su podaci."},
 };
 
 // A text added to Texts must be added to the table above.

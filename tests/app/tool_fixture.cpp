@@ -112,6 +112,7 @@ class ObservedFolder final : public os::FolderHandle {
     return removed;
   }
   os::FileId id() const override { return inner_->id(); }
+  os::MountId mount() const override { return inner_->mount(); }
 
  private:
   os::Folder inner_;

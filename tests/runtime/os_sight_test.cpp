@@ -19,6 +19,9 @@ CHILD_ROUTINE(tell_sight) {
     case os::OpenFileSight::network_file_system:
       testing_support::tell_parent("network file system");
       break;
+    case os::OpenFileSight::own_process_namespace:
+      testing_support::tell_parent("own process namespace");
+      break;
   }
   return 0;
 }
@@ -35,14 +38,48 @@ std::string sight_as(const std::vector<std::string>& user, const std::string& fo
   return answer;
 }
 
+const std::vector<std::string> as_nobody{"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
+                                         "--clear-groups", "--"};
+
 TEST(SightTest, RootSeesEveryProgramAndAnUnprivilegedUserDoesNot) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
   testing_support::TempDir tree;
   ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
   EXPECT_EQ(sight_as({}, tree.path()), "complete");
-  EXPECT_EQ(sight_as({"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"},
-                     tree.path()),
-            "other users hidden");
+  EXPECT_EQ(sight_as(as_nobody, tree.path()), "other users hidden");
 }
+
+// A process in namespaces of its own: in its own process namespace it sees only the
+// processes started in it, whatever its privileges; in its own user namespace its
+// capabilities reach no process outside. Neither sees every program of the machine.
+struct OwnNamespace {
+  const char* name;
+  std::vector<std::string> wrapper;
+  const char* sight;
+};
+
+class NamespaceSightTest : public ::testing::TestWithParam<OwnNamespace> {};
+
+TEST_P(NamespaceSightTest, DoesNotSeeEveryProgram) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make namespaces";
+  testing_support::TempDir tree;
+  ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
+  EXPECT_EQ(sight_as(GetParam().wrapper, tree.path()), GetParam().sight);
+}
+
+std::vector<std::string> with(std::vector<std::string> first, const std::vector<std::string>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Namespaces, NamespaceSightTest,
+    ::testing::Values(OwnNamespace{"ProcessNamespaceAsRoot",
+                                   {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "--kill-child"},
+                                   "own process namespace"},
+                      OwnNamespace{"UserNamespaceWithEveryCapability",
+                                   with(as_nobody, {"/usr/bin/unshare", "--user", "--map-root-user"}),
+                                   "other users hidden"}),
+    [](const ::testing::TestParamInfo<OwnNamespace>& info) { return info.param.name; });
 
 }  // namespace

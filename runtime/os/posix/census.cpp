@@ -1,9 +1,7 @@
 // Which files and folders other processes hold open. Windows refuses to delete, or to
 // open exclusively, a file that another program has open, and to remove a folder that
 // another program has open or uses as its current directory; Linux does neither, so
-// the layer looks through /proc. Processes whose descriptors we may not read stay
-// unseen.
-#include <dirent.h>
+// the layer looks through /proc (see holdings.h for what it looks at).
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,58 +9,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
-#include <unordered_set>
 
+#include "runtime/os/posix/holdings.h"
 #include "runtime/os/posix/posix_internal.h"
 
 namespace os::posix {
 
 namespace {
 
-// Files and folders are what a deletion or a removal can meet; pipes, sockets and
-// devices are skipped.
-bool worth_counting(const struct stat& info) { return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode); }
-
-// Calls visit(id) for every file and folder one process holds open, and for its current
-// directory, until visit returns true. Returns whether it was stopped that way.
-template <class Visit>
-bool for_each_held_by(int process_folder, Visit visit) {
-  struct stat info {};
-  if (fstatat(process_folder, "cwd", &info, 0) == 0 && visit(id_of(info))) return true;
-  return look_through_descriptors(process_folder, [&](const struct stat& held) {
-           return worth_counting(held) && visit(id_of(held));
-         }) == DescriptorLook::stopped;
-}
-
-// The same for every process but this one.
-template <class Visit>
-bool for_each_foreign_open_entry(Visit visit) {
-  OpenDir proc(opendir("/proc"));
-  if (!proc) return false;
-  const long self = static_cast<long>(getpid());
-  while (const dirent* process = readdir(proc.get())) {
-    if (!is_pid(process->d_name) || std::strtol(process->d_name, nullptr, 10) == self) continue;
-    int process_folder = openat(dirfd(proc.get()), process->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (process_folder < 0) continue;
-    const bool stopped = for_each_held_by(process_folder, visit);
-    close(process_folder);
-    if (stopped) return true;
-  }
-  return false;
-}
-
-struct IdHash {
-  std::size_t operator()(const FileId& id) const {
-    return std::hash<std::uint64_t>()(id.inode * 31 + id.device);
-  }
-};
 struct IdLess {
   bool operator()(const FileId& a, const FileId& b) const {
     return a.device != b.device ? a.device < b.device : a.inode < b.inode;
@@ -76,7 +36,8 @@ struct IdLess {
 // opened before the walk began is seen. A deletion elsewhere looks for itself.
 constexpr auto census_lifetime = std::chrono::milliseconds(500);
 // A census costs about 6 microseconds for every descriptor open on the machine: 130 ms
-// beside a program that holds 20,000 files, longer when the machine is busy. It then
+// beside a program that holds 20,000 files, longer when the machine is busy; and about
+// one for every file mapping a process's maps list (10,000 on a small server). It then
 // serves this many times as long as it took, so that taking censuses never fills more
 // than a fifth of a walk.
 constexpr int census_cost_share = 4;
@@ -86,10 +47,9 @@ constexpr auto listing_lifetime = std::chrono::seconds(60);
 
 struct Census {
   std::map<FileId, std::chrono::steady_clock::time_point, IdLess> listed;  // folder -> when listed
-  bool taken = false;
-  std::chrono::steady_clock::time_point when;  // when it began to look
+  std::optional<Holdings> holdings;                                        // none: to be taken anew
+  std::chrono::steady_clock::time_point when;                              // when it began to look
   std::chrono::steady_clock::duration lifetime{census_lifetime};
-  std::unordered_set<FileId, IdHash> open_entries;
 };
 
 std::mutex census_mutex;
@@ -106,18 +66,13 @@ bool census_rules_out(const FileId& folder, const FileId& entry) {
   std::lock_guard<std::mutex> hold(census_mutex);
   const auto now = std::chrono::steady_clock::now();
   if (!recently_listed(folder, now)) return false;
-  if (!census.taken || now - census.when > census.lifetime) {
-    census.open_entries.clear();
-    for_each_foreign_open_entry([&](const FileId& id) {
-      census.open_entries.insert(id);
-      return false;
-    });
-    census.taken = true;
+  if (!census.holdings || now - census.when > census.lifetime) {
+    census.holdings = Holdings::take();
     census.when = now;
     census.lifetime = std::max<std::chrono::steady_clock::duration>(
         census_lifetime, census_cost_share * (std::chrono::steady_clock::now() - now));
   }
-  return census.open_entries.count(entry) == 0;
+  return !census.holdings->hold(entry);
 }
 
 }  // namespace
@@ -141,9 +96,7 @@ FileId id_of(const struct stat& info) {
   return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-bool open_in_other_process(const FileId& entry) {
-  return for_each_foreign_open_entry([&](const FileId& id) { return id == entry; });
-}
+bool open_in_other_process(const FileId& entry) { return Holdings::take().hold(entry); }
 
 bool open_elsewhere(int fd, const FileId& file) {
   // The kernel grants a write lease only to the one open of a file on the machine, of
@@ -171,7 +124,7 @@ bool open_elsewhere(const std::string& path, const FileId& file) {
 
 void start_census_afresh() {
   std::lock_guard<std::mutex> hold(census_mutex);
-  census.taken = false;
+  census.holdings.reset();
 }
 
 void note_folder_listed(const FileId& folder) {

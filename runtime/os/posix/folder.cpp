@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,9 +45,20 @@ std::vector<std::string> case_variants(const std::string& name, std::size_t limi
   return variants;
 }
 
+// The mount an open folder lies on. The device alone does not tell a bind mount of a
+// folder of the same file system, so the mount's own number counts too, where the
+// kernel gives it (Linux 5.8 and later).
+MountId mount_of(int fd, const struct stat& self) {
+  MountId mount{static_cast<std::uint64_t>(self.st_dev), 0};
+  struct statx extended {};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &extended) == 0 && (extended.stx_mask & STATX_MNT_ID) != 0)
+    mount.mount = extended.stx_mnt_id;
+  return mount;
+}
+
 class PosixFolder final : public FolderHandle {
  public:
-  PosixFolder(int fd, const struct stat& self) : fd_(fd), id_(id_of(self)) {}
+  PosixFolder(int fd, const struct stat& self) : fd_(fd), id_(id_of(self)), mount_(mount_of(fd, self)) {}
   ~PosixFolder() override { close(fd_); }
 
   Result<std::vector<DirEntry>> list() override {
@@ -112,6 +124,7 @@ class PosixFolder final : public FolderHandle {
   }
 
   FileId id() const override { return id_; }
+  MountId mount() const override { return mount_; }
 
  private:
   // A listing of its own: the descriptor's read position is shared by every listing.
@@ -159,6 +172,7 @@ class PosixFolder final : public FolderHandle {
 
   int fd_;
   FileId id_;
+  MountId mount_;
 };
 
 // An open folder from the descriptor an open gave (which it then owns).

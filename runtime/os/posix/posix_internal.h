@@ -101,9 +101,10 @@ DescriptorLook look_through_descriptors(int process_folder, Visit visit) {
   return DescriptorLook::finished;
 }
 
-// Whether a process other than this one has the file or folder open, or the folder as
-// its current directory, found through /proc. Processes whose descriptors cannot be
-// read are not seen.
+// Whether a process other than this one has the file or folder open (in any of its
+// threads), the file mapped into its memory, or the folder as a thread's current
+// directory, found through /proc. Processes whose descriptors cannot be read are not
+// seen.
 bool open_in_other_process(const FileId& entry);
 
 // Whether any other open of a regular file exists, in any process: `fd` is this

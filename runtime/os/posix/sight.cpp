@@ -1,5 +1,6 @@
 // What the layer's checks of other programs' opens cannot see: programs of other users
-// whose descriptors this process may not read, and every program on another machine.
+// whose descriptors this process may not read, programs outside the process namespace
+// this process runs in, and every program on another machine.
 #include "runtime/os/posix/sight.h"
 
 #include <dirent.h>
@@ -23,6 +24,10 @@ constexpr unsigned long nfs = 0x6969, smb1 = 0x517B, cifs = 0xFF534D42, smb2 = 0
                         kafs = 0x6B414653, coda = 0x73757245, ncp = 0x564C, ceph = 0x00C36400,
                         v9fs = 0x01021997, gfs2 = 0x01161970, ocfs2 = 0x7461636F;
 constexpr unsigned long fuse = 0x65735546;
+
+// The numbers the kernel gives its first process and user namespaces, those of the
+// machine itself (the inode of /proc/PID/ns/pid and ns/user; fixed since Linux 3.8).
+constexpr ino_t machine_process_namespace = 0xEFFFFFFC, machine_user_namespace = 0xEFFFFFFD;
 
 // Capability numbers of the two that let a process read every other one's descriptors.
 constexpr int cap_dac_override = 1, cap_dac_read_search = 2, cap_sys_ptrace = 19;
@@ -65,11 +70,30 @@ bool holds_capability(const std::string& status, int capability) {
   return ((effective >> capability) & 1u) != 0;
 }
 
-// A process that could read every other one's descriptors, whoever owns them.
+bool in_namespace(const char* link, ino_t wanted) {
+  struct stat own {};
+  return stat(link, &own) == 0 && own.st_ino == wanted;
+}
+
+// Whether /proc lists every process of the machine: this process lives in the machine's
+// own process namespace, and the /proc it reads is that namespace's (it knows this
+// process by the number this process knows itself by). A process in a namespace of its
+// own, a container's, sees only the processes started in it.
+bool proc_lists_every_process() {
+  if (!in_namespace("/proc/self/ns/pid", machine_process_namespace)) return false;
+  char self[32] = {};
+  const ssize_t length = readlink("/proc/self", self, sizeof self - 1);
+  return length > 0 && std::string(self, static_cast<std::size_t>(length)) == std::to_string(getpid());
+}
+
+// A process that could read every other one's descriptors, whoever owns them. The
+// capabilities count only in the machine's own user namespace: held in another one,
+// they reach no process of a user outside it.
 bool may_read_every_process() {
   const std::string status = read_small_file("/proc/self/status");
   return holds_capability(status, cap_sys_ptrace) &&
-         (holds_capability(status, cap_dac_read_search) || holds_capability(status, cap_dac_override));
+         (holds_capability(status, cap_dac_read_search) || holds_capability(status, cap_dac_override)) &&
+         in_namespace("/proc/self/ns/user", machine_user_namespace);
 }
 
 // Kernel threads and processes that have ended hold no files.
@@ -138,6 +162,7 @@ bool network_file_system_type(unsigned long type, const std::string& mount_type)
 
 OpenFileSight open_file_sight(const std::string& folder) {
   if (on_network_file_system(folder)) return OpenFileSight::network_file_system;
+  if (!proc_lists_every_process()) return OpenFileSight::own_process_namespace;
   return every_process_seen() ? OpenFileSight::complete : OpenFileSight::other_users_hidden;
 }
 
