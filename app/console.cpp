@@ -97,13 +97,14 @@ class Session::Boxes final : public ui::BoxResponder {
 Session::Session(Request request, std::istream& in, std::ostream& out)
     : request_(std::move(request)), in_(in), out_(out), boxes_(std::make_unique<Boxes>(request_, in, out)) {}
 
-Session::~Session() = default;
+Session::~Session() { ui::set_exit_status(std::move(previous_status_)); }
 
-void Session::install_toolkit() {
+void Session::install() {
   ui::memory::Options options;
   options.event_loop = [this](ui::memory::Operator& operator_) { run(operator_); };
   options.boxes = boxes_.get();
   ui::memory::install(std::move(options));
+  previous_status_ = ui::set_exit_status([this] { return exit_status(); });
 }
 
 void Session::watch_fatal_report() {
@@ -140,7 +141,7 @@ void Session::print_clients() {
 // Ctrl+C during the run stops it between two clients, never in the middle of one (a
 // client's folders and its record go together, or the client stays marked), and ends
 // a wait for a client's record at once, the client kept. The run writes its closing
-// lines; then the tool ends.
+// lines; then the tool ends, with the status the session has earned.
 void Session::purge(ui::memory::Operator& operator_) {
   os::HeldInterrupt held;
   in_purge_ = true;
@@ -149,7 +150,7 @@ void Session::purge(ui::memory::Operator& operator_) {
   marks_left_ = delvoka::marked_clients_left();
   if (!os::HeldInterrupt::interrupted()) return;
   out_ << "prekinuto (Ctrl+C): brisanje je stalo između dva klijenta\n" << std::flush;
-  os::end_process(0);
+  os::end_process(exit_status());
 }
 
 // A toggle that changed nothing (the wait for the record given up, or the record no

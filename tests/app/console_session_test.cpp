@@ -3,6 +3,7 @@
 // and the open after it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "app/console.h"
@@ -15,7 +16,8 @@ using app_testing::PurgeTest;
 
 // The open after the pack (or after the refused pack) is refused for good, and the
 // unattended console answers "Pokušati ponovno?" with no: the tool ends inside the run.
-// Its status still says whether marked clients are left.
+// The process still ends with the status the session earned, which says whether marked
+// clients are left.
 struct EndedInsideTheRun {
   const char* name;
   bool read_only_file;  // client 2 keeps its folder, and so its record and mark
@@ -45,10 +47,15 @@ TEST_P(ConsoleSessionTest, TheStatusCountsTheMarkedClientsLeft) {
   request.purge = true;
   request.confirmed = true;
   delvoka::console::Session session(request, terminal_in, terminal_out);
-  session.install_toolkit();
-  EXPECT_THROW(delvoka::MAIN(), testing_support::ProcessEnded);
+  session.install();
+  std::optional<int> ended_with;
+  try {
+    delvoka::MAIN();
+  } catch (const testing_support::ProcessEnded& ended) {
+    ended_with = ended.status;
+  }
   EXPECT_NE(terminal_out.str().find("Pokušati ponovno?"), std::string::npos) << terminal_out.str();
-  EXPECT_EQ(session.exit_status(), GetParam().status) << terminal_out.str();
+  EXPECT_EQ(ended_with, GetParam().status) << terminal_out.str();
   seams.client_table_open = nullptr;
   EXPECT_EQ(read_client_table().size(), GetParam().records_after);
 }
