@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/client_grid.h"
-#include "app/client_list.h"
+#include "app/main_window.h"
+#include "app/mark_toggle.h"
 #include "app/purge.h"
 #include "app/texts.h"
 #include "runtime/error/errorsys.h"

@@ -3,10 +3,10 @@
 
 #include <set>
 
-#include "app/client_grid.h"
 #include "app/client_table.h"
 #include "app/data_tree.h"
 #include "app/delvoka.h"
+#include "app/main_window.h"
 #include "app/other_programs.h"
 #include "app/record_lock.h"
 #include "app/texts.h"

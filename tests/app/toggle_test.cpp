@@ -1,8 +1,8 @@
 // The delete-mark toggle and the waits for a record another program holds locked.
 #include <gtest/gtest.h>
 
-#include "app/client_list.h"
 #include "app/folder_removal.h"
+#include "app/mark_toggle.h"
 #include "runtime/os/os.h"
 #include "runtime/text/codepage.h"
 #include "tests/app/tool_fixture.h"

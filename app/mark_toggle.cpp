@@ -1,9 +1,9 @@
 // POPUNI and PROMJENI: the client grid and the delete-mark toggle.
-#include "app/client_list.h"
+#include "app/mark_toggle.h"
 
-#include "app/client_grid.h"
 #include "app/client_table.h"
 #include "app/delvoka.h"
+#include "app/main_window.h"
 #include "app/record_lock.h"
 #include "app/texts.h"
 #include "engine/db.h"

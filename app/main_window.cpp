@@ -1,4 +1,4 @@
-#include "app/client_grid.h"
+#include "app/main_window.h"
 
 #include "ui/ui.h"
 
