@@ -124,10 +124,10 @@ int Session::exit_status() const {
 }
 
 void Session::print_clients() {
-  const long long rows = grid_row_count();
+  const long long rows = main_window::row_count();
   out_ << "  red  oznaka    broj  klijent\n";
   for (long long n = 1; n <= rows; ++n) {
-    const GridRow row = grid_row(n);
+    const main_window::GridRow row = main_window::row(n);
     char head[48];
     std::snprintf(head, sizeof head, "%5lld  %s  %6s  ", n, row.mark == 1 ? "[ da ]" : "[    ]",
                   rt::cp1250_to_terminal(row.number).c_str());
@@ -145,7 +145,7 @@ void Session::print_clients() {
 void Session::purge(ui::memory::Operator& operator_) {
   os::HeldInterrupt held;
   in_purge_ = true;
-  operator_.click("Btn1");
+  operator_.click(main_window::purge_button);
   in_purge_ = false;
   marks_left_ = delvoka::marked_clients_left();
   if (!os::HeldInterrupt::interrupted()) return;
@@ -156,7 +156,7 @@ void Session::purge(ui::memory::Operator& operator_) {
 // A toggle that changed nothing (the wait for the record given up, or the record no
 // longer that client's) has said so on the terminal.
 void Session::toggle(ui::memory::Operator& operator_, long long row) {
-  operator_.double_click(client_grid, static_cast<int>(row));
+  operator_.double_click(main_window::client_grid, static_cast<int>(row));
   const delvoka::ToggleOutcome outcome = delvoka::last_toggle();
   if (outcome == delvoka::ToggleOutcome::given_up || outcome == delvoka::ToggleOutcome::client_gone)
     toggle_given_up_ = true;
@@ -169,7 +169,7 @@ void Session::run(ui::memory::Operator& operator_) {
     return;
   }
   for (long long row : request_.toggles) {
-    if (row < 1 || row > grid_row_count()) {
+    if (row < 1 || row > main_window::row_count()) {
       out_ << "nema retka " << row << "\n";
       no_such_row_ = true;
       continue;
@@ -197,7 +197,7 @@ void Session::interactive(ui::memory::Operator& operator_) {
     } else if (line == "b" || line == "B") {
       purge(operator_);
       print_clients();
-    } else if (parse_count(line, row) && row >= 1 && row <= grid_row_count()) {
+    } else if (parse_count(line, row) && row >= 1 && row <= main_window::row_count()) {
       toggle(operator_, row);
       print_clients();
     } else {

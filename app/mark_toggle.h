@@ -1,4 +1,5 @@
-// What the last delete-mark toggle did, for a front end that reports it.
+// The delete-mark toggle (PROMJENI's work), and what the last one did, for a front end
+// that reports it.
 #pragma once
 
 namespace delvoka {
@@ -9,6 +10,9 @@ enum class ToggleOutcome {
   given_up,     // the wait for the record's lock was given up: nothing changed
   client_gone,  // while the toggle waited, the record was deleted or renumbered: nothing changed
 };
+
+// Flips the delete mark of the client behind the selected row under its record lock.
+void toggle_selected_mark();
 
 ToggleOutcome last_toggle();
 

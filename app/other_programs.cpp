@@ -1,7 +1,8 @@
 #include "app/other_programs.h"
 
+#include "app/activity_log.h"
 #include "app/client_table.h"
-#include "app/delvoka.h"
+#include "app/folder_removal.h"
 #include "app/texts.h"
 #include "runtime/os/os.h"
 #include "ui/ui.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/folder_removal.h"
+#include "app/main_window.h"
 #include "app/mark_toggle.h"
 #include "runtime/os/os.h"
 #include "runtime/text/codepage.h"
@@ -9,6 +10,8 @@
 #include "tests/support/child.h"
 
 namespace {
+
+namespace main_window = delvoka::main_window;
 
 using app_testing::ClientInTable;
 using app_testing::ToolTest;
@@ -54,8 +57,8 @@ class ToggleTest : public ToolTest {
 TEST_F(ToggleTest, ADoubleClickFlipsTheMarkInTheFileAndTheRow) {
   write_client_table({{1, "Prvi"}, {2, "Drugi", true, true}});
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 1);
-    window.double_click("klijenti", 2);
+    window.double_click(main_window::client_grid, 1);
+    window.double_click(main_window::client_grid, 2);
     rows_after = grid_rows();
   };
   run_tool();
@@ -67,7 +70,7 @@ TEST_F(ToggleTest, ADoubleClickBelowTheRowsChangesNothing) {
   write_client_table({{1, "Prvi"}});
   const std::string table = tree.read("DATA/klijenti.dbf");
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 5);
+    window.double_click(main_window::client_grid, 5);
     rows_after = grid_rows();
   };
   run_tool();
@@ -82,7 +85,7 @@ TEST_F(ToggleTest, WaitsForTheRecordLockAndThenToggles) {
   ReleasingBoxes waiting(boxes, holder, 3);
   ui::ScopedBoxResponder use(waiting);
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 2);
+    window.double_click(main_window::client_grid, 2);
     rows_after = grid_rows();
   };
   run_tool();
@@ -100,7 +103,7 @@ TEST_F(ToggleTest, AGivenUpWaitChangesNothing) {
   const std::string table = tree.read("DATA/klijenti.dbf");
   boxes.queue_wait_cancel_after(3);
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 1);
+    window.double_click(main_window::client_grid, 1);
     rows_after = grid_rows();
   };
   run_tool();
@@ -197,8 +200,8 @@ TEST_F(PurgeLockTest, AWaitingDeletionStaysOnItsRecord) {
   operator_script = [this](ui::memory::Operator& window) {
     // The run lets this double click through at row 2; the toggle moves work area 1
     // to record 1 just before the run waits for record 2's lock.
-    window.post([](const ui::memory::Operator& w) { w.double_click("klijenti", 1); });
-    window.click("Btn1");
+    window.post([](const ui::memory::Operator& w) { w.double_click(main_window::client_grid, 1); });
+    window.click(main_window::purge_button);
     rows_after = grid_rows();
   };
   run_tool();
@@ -217,7 +220,7 @@ TEST_F(ToggleTest, ADoubleClickWithNoRowSelectedTakesNoLock) {
   ChildProcess appender = lock_record(2);
   ASSERT_EQ(appender.read_line(), "locked");
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 0);
+    window.double_click(main_window::client_grid, 0);
     rows_after = grid_rows();
   };
   run_tool();
@@ -252,7 +255,7 @@ TEST_P(ToggleAfterWaitTest, TheMarkChangesOnlyOnTheRowsLiveClient) {
   ui::ScopedBoxResponder use(waiting);
   delvoka::ToggleOutcome outcome = delvoka::ToggleOutcome::none;
   operator_script = [&](ui::memory::Operator& window) {
-    window.double_click("klijenti", 2);
+    window.double_click(main_window::client_grid, 2);
     outcome = delvoka::last_toggle();
   };
   run_tool();
