@@ -1,6 +1,7 @@
 #include "app/client_table.h"
 
 #include "app/other_programs.h"
+#include "app/tool_run.h"
 #include "engine/db.h"
 #include "runtime/values/routines.h"
 
@@ -10,21 +11,23 @@ namespace {
 
 std::string client_table_file() { return std::string(client_table_for_work) + ".dbf"; }
 
-// The folder that held the table work area 1 opened, as it was at the open.
-std::optional<os::FileId> opened_table_folder;
-
-// The folder is taken by its path around a look at the table's path, and counts only
-// when that path led to the very file the open holds and the folder stayed the same
-// meanwhile: a tree renamed away during the open leaves no identity, and the purge
-// then refuses.
-void note_opened_table() {
-  opened_table_folder.reset();
+// The folder that held the table work area 1 opened, as it was at the open. The folder
+// is taken by its path around a look at the table's path, and counts only when that
+// path led to the very file the open holds and the folder stayed the same meanwhile: a
+// tree renamed away during the open leaves no identity, and the purge then refuses.
+std::optional<os::FileId> identify_table_folder() {
   auto& system = os::platform();
   const auto folder = system.file_id(data_folder_for_work);
   const auto table = db::table_file_id();
-  if (!folder.ok() || !table.ok() || !open_table_in_place()) return;
+  if (!folder.ok() || !table.ok() || !open_table_in_place()) return std::nullopt;
   const auto folder_after = system.file_id(data_folder_for_work);
-  if (folder_after.ok() && folder_after.value() == folder.value()) opened_table_folder = folder.value();
+  if (!folder_after.ok() || folder_after.value() != folder.value()) return std::nullopt;
+  return folder.value();
+}
+
+// The run of the tool keeps it: the table stays open in work area 1 for the whole run.
+void note_table_folder(std::optional<os::FileId> folder) {
+  if (ToolRun* run = ToolRun::current()) run->opened_table_folder = folder;
 }
 
 }  // namespace
@@ -44,14 +47,17 @@ rt::Value current_layout() {
 
 bool open_client_table(bool shared) {
   db::DBSELECTAREA(1);
-  opened_table_folder.reset();
+  note_table_folder(std::nullopt);
   if (held_by_server_client(client_table_file(), shared)) return false;
   if (!db::DBUSEAREA(false, {}, client_table_for_work, std::nullopt, shared, false)) return false;
-  note_opened_table();
+  note_table_folder(identify_table_folder());
   return true;
 }
 
-std::optional<os::FileId> open_table_folder() { return opened_table_folder; }
+std::optional<os::FileId> open_table_folder() {
+  const ToolRun* run = ToolRun::current();
+  return run != nullptr ? run->opened_table_folder : std::nullopt;
+}
 
 bool open_table_in_place() {
   db::DBSELECTAREA(1);

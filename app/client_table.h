@@ -25,11 +25,13 @@ rt::Value current_layout();
 inline constexpr long long current_field_count = 9;
 
 // Opens the client table in work area 1 with the given sharing. False when another
-// program keeps it from opening (NETERR). An open notes which folder holds the table it
-// opened, for the purge to find it again whatever is renamed meanwhile.
+// program keeps it from opening (NETERR). An open notes in the run of the tool which
+// folder holds the table it opened, for the purge to find it again whatever is renamed
+// meanwhile.
 bool open_client_table(bool shared);
 // The folder the client table of work area 1 was opened in, by the identity taken at the
-// open; nullopt when none was open or the open could not be matched to its folder.
+// open; nullopt when none was open in this run of the tool or the open could not be
+// matched to its folder.
 std::optional<os::FileId> open_table_folder();
 // Whether DATA\klijenti.dbf under the current directory still is the file work area 1
 // has open: false once another file (a restored copy) has taken its place.

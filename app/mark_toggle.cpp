@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/record_lock.h"
 #include "app/texts.h"
+#include "app/tool_run.h"
 #include "engine/db.h"
 #include "runtime/values/routines.h"
 #include "ui/ui.h"
@@ -13,7 +14,10 @@ namespace delvoka {
 
 namespace {
 
-ToggleOutcome last = ToggleOutcome::none;
+// Kept by the run of the tool, for the front end that asks right after the toggle.
+void tell(ToggleOutcome outcome) {
+  if (ToolRun* run = ToolRun::current()) run->last_toggle = outcome;
+}
 
 // Whether the locked record is still the client the row showed: live, with the row's
 // number. A purge (this tool's on another machine, or a program of the suite) may have
@@ -26,10 +30,13 @@ void show_selected_row() { main_window::show_row(main_window::selected_row(), cl
 
 }  // namespace
 
-ToggleOutcome last_toggle() { return last; }
+ToggleOutcome last_toggle() {
+  const ToolRun* run = ToolRun::current();
+  return run != nullptr ? run->last_toggle : ToggleOutcome::none;
+}
 
 void toggle_selected_mark() {
-  last = ToggleOutcome::none;
+  tell(ToggleOutcome::none);
   db::DBSELECTAREA("1");
   const long long row = main_window::selected_row();
   // With no row selected there is no client to toggle. Locking the record beyond the
@@ -40,19 +47,19 @@ void toggle_selected_mark() {
   // waiting for changes nothing.
   const RecordLock lock = lock_client_record(row, shown.name);
   if (lock == RecordLock::given_up) {
-    last = ToggleOutcome::given_up;
+    tell(ToggleOutcome::given_up);
     return;
   }
   if (lock == RecordLock::taken_after_wait && !still_the_rows_client(shown)) {
     db::DBUNLOCK();
-    last = ToggleOutcome::client_gone;
+    tell(ToggleOutcome::client_gone);
     show_selected_row();
     ui::MSGINFO(rt::Value(texts().toggle_client_gone_head + shown.name + texts().toggle_client_gone_tail));
     return;
   }
   db::assign_alias_field(client_alias, "BRISATI", rt::Value(!client_marked()));
   db::DBUNLOCK();
-  last = ToggleOutcome::toggled;
+  tell(ToggleOutcome::toggled);
   show_selected_row();
 }
 

@@ -14,6 +14,7 @@ enum class ToggleOutcome {
 // Flips the delete mark of the client behind the selected row under its record lock.
 void toggle_selected_mark();
 
+// What the last toggle of the run of the tool in progress did (none outside a run).
 ToggleOutcome last_toggle();
 
 }  // namespace delvoka

@@ -26,30 +26,51 @@ enum class Stop {
   log_lost,     // a line of the activity log could not be written: the trail has a gap
 };
 
-// The run in progress, if any.
-struct RunState {
-  bool running = false;
-  long long marked = 0;
-  long long purged = 0;
-  long long row = 0;
-  long long lines_lost_before = 0;
+// The purge run in progress: its counts, the row it has reached, and what it did to
+// the rows. It lives while purge_marked_clients() works, and registers itself for that
+// time only, so the window's close guard, the front ends and the fatal error report can
+// ask about the run in progress, and nothing of a run outlives it.
+class PurgeRun {
+ public:
+  PurgeRun() : lines_lost_before_(activity_lines_lost()) { in_progress = this; }
+  ~PurgeRun() { in_progress = nullptr; }
+  PurgeRun(const PurgeRun&) = delete;
+  PurgeRun& operator=(const PurgeRun&) = delete;
+
+  // The run in progress, or nullptr.
+  static PurgeRun* current() { return in_progress; }
+
+  // Purges every marked row, in row order, until the rows end or the run must stop;
+  // then the run's closing lines, and the pack when it ended whole.
+  void work() { end(purge_marked_rows()); }
+  // The pack has taken the deleted records out of the table.
+  void table_packed() { packed_ = true; }
+  // The list has been filled again from the packed table.
+  void rows_refilled() { gone_.clear(); }
+  // Whether row n stands for a record the run deleted, or found deleted, and the table
+  // has since been packed: its mark is no longer a client's.
+  bool row_gone(long long n) const { return packed_ && gone_.contains(n); }
+  std::vector<ui::ReportVariable> counts() const;
+
+ private:
+  static inline PurgeRun* in_progress = nullptr;
+
+  Stop stop_reason() const;
+  Stop purge_marked_rows();
+  void close_client(long long n, ClientOutcome outcome);
+  void end(Stop stop);
+
+  long long marked_ = 0;
+  long long purged_ = 0;
+  long long row_ = 0;
+  const long long lines_lost_before_;
   // Rows whose records the run deleted, or found deleted: they leave the list with the pack.
-  std::set<long long> gone;
-  bool packed = false;
-};
-RunState run;
-
-struct RunGuard {
-  RunGuard() {
-    run = RunState{};
-    run.running = true;
-    run.lines_lost_before = activity_lines_lost();
-  }
-  ~RunGuard() { run.running = false; }
+  std::set<long long> gone_;
+  bool packed_ = false;
 };
 
-Stop stop_reason() {
-  if (activity_lines_lost() != run.lines_lost_before) return Stop::log_lost;
+Stop PurgeRun::stop_reason() const {
+  if (activity_lines_lost() != lines_lost_before_) return Stop::log_lost;
   if (os::HeldInterrupt::interrupted()) return Stop::interrupted;
   return Stop::none;
 }
@@ -60,17 +81,17 @@ void refuse(const std::string& reason) {
 }
 
 // The client's closing line, from its row as it stands now.
-void close_client(long long n, ClientOutcome outcome) {
+void PurgeRun::close_client(long long n, ClientOutcome outcome) {
   const main_window::GridRow now = main_window::row(n);
   const std::string client = now.number + " " + now.name;
   switch (outcome) {
     case ClientOutcome::purged:
-      ++run.purged;
-      run.gone.insert(n);
+      ++purged_;
+      gone_.insert(n);
       log_activity(texts().client + client + texts().purged);
       break;
     case ClientOutcome::awaits_pack:
-      run.gone.insert(n);
+      gone_.insert(n);
       log_activity(texts().client + client + texts().awaits_pack);
       break;
     case ClientOutcome::kept:
@@ -79,18 +100,17 @@ void close_client(long long n, ClientOutcome outcome) {
   }
 }
 
-// Purges every marked row, in row order, until the rows end or the run must stop.
-Stop purge_marked_rows() {
+Stop PurgeRun::purge_marked_rows() {
   if (const Stop stop = stop_reason(); stop != Stop::none) return stop;
   clear_folders_of_number_0();
-  for (run.row = 1; run.row <= main_window::row_count(); ++run.row) {
-    const long long n = run.row;
+  for (row_ = 1; row_ <= main_window::row_count(); ++row_) {
+    const long long n = row_;
     const main_window::GridRow row = main_window::row(n);
     if (row.mark != 1) continue;
     if (const Stop stop = stop_reason(); stop != Stop::none) return stop;
     main_window::show_client_in_purge(row.name);
     ui::PROCESSMESSAGES();
-    ++run.marked;
+    ++marked_;
     close_client(n, purge_client(n, row));
   }
   return stop_reason();
@@ -98,19 +118,19 @@ Stop purge_marked_rows() {
 
 // The run's closing lines, however it ended, then the pack when it ended whole. A run
 // that stopped leaves its deleted records marked for the next run to pack.
-void end_run(Stop stop) {
+void PurgeRun::end(Stop stop) {
   if (stop == Stop::interrupted) log_activity(texts().run_interrupted);
-  log_activity(texts().marked_total + std::to_string(run.marked) + texts().removed_total +
-               std::to_string(run.purged));
+  log_activity(texts().marked_total + std::to_string(marked_) + texts().removed_total +
+               std::to_string(purged_));
   log_activity(texts().end);
   // The closing lines count too: a run whose end is not in the log does not pack.
-  if (stop == Stop::none && activity_lines_lost() != run.lines_lost_before) stop = Stop::log_lost;
+  if (stop == Stop::none && activity_lines_lost() != lines_lost_before_) stop = Stop::log_lost;
   if (stop == Stop::log_lost) {
     ui::MSGSTOP(rt::Value(texts().log_lost));
     return;
   }
   if (stop == Stop::interrupted) return;  // the front end that holds Ctrl+C says so itself
-  if (run.marked == 0) {
+  if (marked_ == 0) {
     ui::MSGINFO(rt::Value(texts().nothing_marked));
     log_activity(texts().nothing_marked_log);
   } else {
@@ -138,23 +158,31 @@ void reopen_shared() {
   }
 }
 
+std::vector<ui::ReportVariable> PurgeRun::counts() const {
+  std::vector<ui::ReportVariable> variables;
+  for (const auto& [name, value] : {std::pair{"OZNACENO", marked_}, {"BRISANO", purged_}, {"RED", row_}})
+    variables.push_back({name, rt::Value(value), false});
+  return variables;
+}
+
 }  // namespace
 
-bool purge_running() { return run.running; }
+bool purge_running() { return PurgeRun::current() != nullptr; }
 
 bool marked_clients_left() {
+  const PurgeRun* run = PurgeRun::current();
   for (long long n = 1; n <= main_window::row_count(); ++n) {
-    if (main_window::row(n).mark == 1 && !(run.packed && run.gone.contains(n))) return true;
+    if (main_window::row(n).mark == 1 && !(run != nullptr && run->row_gone(n))) return true;
   }
   return false;
 }
 
 std::vector<ui::ReportVariable> report_variables() {
   std::vector<ui::ReportVariable> variables{{"KLIJENTI", rt::Value(client_table_beside_program()), true}};
-  if (!run.running) return variables;
-  for (const auto& [name, value] :
-       {std::pair{"OZNACENO", run.marked}, {"BRISANO", run.purged}, {"RED", run.row}})
-    variables.push_back({name, rt::Value(value), false});
+  if (const PurgeRun* run = PurgeRun::current()) {
+    const std::vector<ui::ReportVariable> counts = run->counts();
+    variables.insert(variables.end(), counts.begin(), counts.end());
+  }
   return variables;
 }
 
@@ -173,7 +201,7 @@ void purge_marked_clients() {
     log_activity(texts().declined);
     return;
   }
-  RunGuard guard;
+  PurgeRun run;
   RemovalRun removals;  // the data and module folders are found once for the whole run
   // The question may have waited for minutes, while another tree was put in place.
   if (const std::string refusal = removals.tree().refusal(); !refusal.empty()) {
@@ -181,9 +209,9 @@ void purge_marked_clients() {
     return;
   }
   main_window::disable_purge_button();
-  end_run(purge_marked_rows());
+  run.work();
   POPUNI();
-  run.gone.clear();  // the rows are the packed table's now
+  run.rows_refilled();
   main_window::restore_purge_button();
 }
 
@@ -195,7 +223,7 @@ void pack_client_table() {
     return;
   }
   db::DBPACK();
-  run.packed = true;
+  if (PurgeRun* run = PurgeRun::current()) run->table_packed();
   db::DBCLOSEALL();
   reopen_shared();
 }

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/purge.h"
 #include "app/texts.h"
+#include "app/tool_run.h"
 #include "app/unfinished_removals.h"
 #include "engine/db.h"
 #include "runtime/files/fileio.h"
@@ -52,6 +53,7 @@ bool finish_interrupted_pack() {
 }  // namespace
 
 void run_tool() {
+  const ToolRun run;
   const std::string full_path = client_table_beside_program();
   rt::SET(rt::set_id::deleted, rt::Value("Off"));
   rt::SET(rt::set_id::date_format, rt::Value(rt::SETCENTURY() ? "dd.mm.yyyy" : "dd.mm.yy"));

@@ -54,6 +54,18 @@ class ToggleTest : public ToolTest {
   ChildProcess lock_record(long long record) { return hold_record_lock(record); }
 };
 
+// What a toggle did belongs to the run of the tool it was made in.
+TEST_F(ToggleTest, ARunOfTheToolStartsWithoutTheToggleOfAnEarlierRun) {
+  write_client_table({{1, "Prvi"}});
+  operator_script = [](ui::memory::Operator& window) { window.double_click(main_window::client_grid, 1); };
+  run_tool();
+  ASSERT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}}));
+  delvoka::ToggleOutcome at_start = delvoka::ToggleOutcome::toggled;
+  operator_script = [&](ui::memory::Operator&) { at_start = delvoka::last_toggle(); };
+  run_tool();
+  EXPECT_EQ(at_start, delvoka::ToggleOutcome::none);
+}
+
 TEST_F(ToggleTest, ADoubleClickFlipsTheMarkInTheFileAndTheRow) {
   write_client_table({{1, "Prvi"}, {2, "Drugi", true, true}});
   operator_script = [this](ui::memory::Operator& window) {
