@@ -53,7 +53,7 @@ bool finish_interrupted_pack() {
 }  // namespace
 
 void run_tool() {
-  const ToolRun run;
+  ToolRun run;  // its routines change it through ToolRun::current()
   const std::string full_path = client_table_beside_program();
   rt::SET(rt::set_id::deleted, rt::Value("Off"));
   rt::SET(rt::set_id::date_format, rt::Value(rt::SETCENTURY() ? "dd.mm.yyyy" : "dd.mm.yy"));
