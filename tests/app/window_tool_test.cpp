@@ -13,6 +13,7 @@
 #include <deque>
 
 #include "app/delvoka.h"
+#include "app/main_window.h"
 #include "runtime/text/codepage.h"
 #include "tests/app/tool_fixture.h"
 #include "tests/support/child.h"
@@ -22,6 +23,8 @@
 #include "ui/ui.h"
 
 namespace {
+
+namespace main_window = delvoka::main_window;
 
 using app_testing::ClientInTable;
 using testing_support::ChildProcess;
@@ -44,7 +47,9 @@ class OperatorSteps {
   QTimer timer_;
 };
 
-QTableView* grid() { return static_cast<QTableView*>(ui::qt::control_widget("Win1", "Klijenti")); }
+QTableView* grid() {
+  return static_cast<QTableView*>(ui::qt::control_widget(main_window::window, main_window::client_grid));
+}
 
 // Double-clicks a row the way the window system delivers it: through the top-level
 // window, where a modal box keeps the click from the window behind it.
@@ -97,7 +102,7 @@ class WindowToolTest : public app_testing::ToolTest {
   }
   static bool close_window() {
     if (QApplication::activeModalWidget() != nullptr) return false;
-    ui::qt::window_widget("Win1")->close();
+    ui::qt::window_widget(main_window::window)->close();
     return true;
   }
 };
@@ -123,8 +128,10 @@ TEST_F(WindowToolTest, ClicksWhileThePurgeWaitsForALockNeverReachTheWindow) {
     if (grid() == nullptr || grid()->model()->rowCount() != 3) return false;
     // Clicked from a fresh event: the run must not start inside this step, which Qt
     // would then keep from firing again while the run's boxes are open.
-    QTimer::singleShot(
-        0, [] { static_cast<QAbstractButton*>(ui::qt::control_widget("Win1", "Btn1"))->click(); });
+    QTimer::singleShot(0, [] {
+      static_cast<QAbstractButton*>(ui::qt::control_widget(main_window::window, main_window::purge_button))
+          ->click();
+    });
     return true;
   });
   operator_steps.add([] { return press_in_modal_box("Nastaviti s brisanjem?", "Yes"); });
@@ -153,15 +160,16 @@ TEST_F(WindowToolTest, ClicksWhileThePurgeWaitsForALockNeverReachTheWindow) {
 // operator step would keep Qt from firing the steps' timer while its boxes are open.
 bool click_button(const char* name) {
   if (grid() == nullptr) return false;
-  QTimer::singleShot(
-      0, [name] { static_cast<QAbstractButton*>(ui::qt::control_widget("Win1", name))->click(); });
+  QTimer::singleShot(0, [name] {
+    static_cast<QAbstractButton*>(ui::qt::control_widget(main_window::window, name))->click();
+  });
   return true;
 }
 
 TEST_F(WindowToolTest, TheHelpBoxShowsTheLettersAsWritten) {
   write_client_table({{1, "Prvi"}});
   std::string shown;
-  operator_steps.add([] { return click_button("Btn2"); });
+  operator_steps.add([] { return click_button(main_window::help_button); });
   operator_steps.add([&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return false;
@@ -180,8 +188,9 @@ TEST_F(WindowToolTest, WhileTheNeBoxIsOpenTheClientStaysLocked) {
   write_client_table({{1, "Prvi", true}, {2, "Drugi"}});
   tree.write("DATA/TUMBRELA/KL_001", "a file where the folder should be");
   std::string probe;
-  operator_steps.add(
-      [] { return grid() != nullptr && grid()->model()->rowCount() == 2 && click_button("Btn1"); });
+  operator_steps.add([] {
+    return grid() != nullptr && grid()->model()->rowCount() == 2 && click_button(main_window::purge_button);
+  });
   operator_steps.add([] { return press_in_modal_box("Nastaviti s brisanjem?", "Yes"); });
   operator_steps.add([&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/delvoka.h"
+#include "app/main_window.h"
 #include "tests/app/tool_fixture.h"
 #include "ui/memory_toolkit.h"
 #include "ui/ui.h"
@@ -19,10 +20,12 @@
 
 namespace {
 
+namespace main_window = delvoka::main_window;
+
 using app_testing::ClientInTable;
 
-HWND grid() { return ui::win32::control_handle("Win1", "Klijenti"); }
-HWND button(const char* name) { return ui::win32::control_handle("Win1", name); }
+HWND grid() { return ui::win32::control_handle(main_window::window, main_window::client_grid); }
+HWND button(const char* name) { return ui::win32::control_handle(main_window::window, name); }
 
 int shown_rows() {
   return grid() == nullptr ? -1 : static_cast<int>(SendMessageW(grid(), LVM_GETITEMCOUNT, 0, 0));
@@ -145,7 +148,7 @@ class Win32ToolTest : public app_testing::ToolTest {
     EXPECT_TRUE(operator_steps.finished());
   }
   static bool close_window() {
-    HWND window = ui::win32::window_handle("Win1");
+    HWND window = ui::win32::window_handle(main_window::window);
     if (!IsWindowEnabled(window)) return false;  // a box is still open
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     return true;
@@ -180,12 +183,12 @@ TEST_F(Win32ToolTest, ThePurgeAsksRemovesTheMarkedClientsFoldersAndRecordAndTell
   tree.write("DATA/FIZO/KL_003/ostaje.txt", "3");
   std::wstring caption_during_run;
   bool enabled_during_run = true;
-  operator_steps.add(click_when_listed(3, "Btn1"));
+  operator_steps.add(click_when_listed(3, main_window::purge_button));
   operator_steps.add([] { return press_in_box(L"Nastaviti s brisanjem?", IDYES); });
   operator_steps.add([&] {
     if (box_with_text(L"Zavr\u0161eno.") == nullptr) return false;
-    caption_during_run = window_text(button("Btn1"));
-    enabled_during_run = IsWindowEnabled(button("Btn1")) != 0;
+    caption_during_run = window_text(button(main_window::purge_button));
+    enabled_during_run = IsWindowEnabled(button(main_window::purge_button)) != 0;
     return press_in_box(L"Zavr\u0161eno.", IDOK);
   });
   operator_steps.add([] { return shown_rows() == 2 && close_window(); });
@@ -196,7 +199,8 @@ TEST_F(Win32ToolTest, ThePurgeAsksRemovesTheMarkedClientsFoldersAndRecordAndTell
   EXPECT_TRUE(tree.exists("DATA/FIZO/KL_003/ostaje.txt"));
   EXPECT_EQ(caption_during_run, L"\u0160ime") << "the client's name on the button during the run";
   EXPECT_FALSE(enabled_during_run);
-  EXPECT_EQ(window_text(button("Btn1")), L"Bri\u0161i ozna\u010Dene") << "and the caption back after it";
+  EXPECT_EQ(window_text(button(main_window::purge_button)), L"Bri\u0161i ozna\u010Dene")
+      << "and the caption back after it";
 }
 
 // The wait box of the record lock: the window behind it takes no input, closing it is
@@ -208,13 +212,14 @@ TEST_F(Win32ToolTest, TheLockWaitBoxClosesItselfWhenTheLockComesFreeAndClosingIs
   std::wstring wait_texts[2];  // the text, the button's caption
   bool window_enabled_while_waiting = true, visible_after_refusal = false;
   HWND window = nullptr;
-  operator_steps.add(click_when_listed(3, "Btn1"));
+  operator_steps.add(click_when_listed(3, main_window::purge_button));
   operator_steps.add([] { return press_in_box(L"Nastaviti s brisanjem?", IDYES); });
   operator_steps.add([&] {
-    window = ui::win32::window_handle("Win1");
+    window = ui::win32::window_handle(main_window::window);
     HWND wait = FindWindowExW(window, nullptr, L"DelvokaWaitBox", nullptr);
     if (wait == nullptr || !IsWindowVisible(wait)) return false;
-    window_enabled_while_waiting = IsWindowEnabled(grid()) || IsWindowEnabled(button("Btn2"));
+    window_enabled_while_waiting =
+        IsWindowEnabled(grid()) || IsWindowEnabled(button(main_window::help_button));
     EnumChildWindows(
         wait,
         [](HWND child, LPARAM texts) -> BOOL {
@@ -252,7 +257,7 @@ TEST_F(Win32ToolTest, TheLockWaitBoxClosesItselfWhenTheLockComesFreeAndClosingIs
 TEST_F(Win32ToolTest, NoAnswerToTheQuestionChangesNothing) {
   write_client_table({{1, "Prvi", true}});
   tree.write("DATA/TUMBRELA/KL_001/knjiga.txt", "1");
-  operator_steps.add(click_when_listed(1, "Btn1"));
+  operator_steps.add(click_when_listed(1, main_window::purge_button));
   operator_steps.add([] { return press_in_box(L"Nastaviti s brisanjem?", IDNO); });
   operator_steps.add(close_window);
   run_in_window();
@@ -263,7 +268,7 @@ TEST_F(Win32ToolTest, NoAnswerToTheQuestionChangesNothing) {
 TEST_F(Win32ToolTest, TheHelpButtonShowsItsLineInAnInformationBox) {
   write_client_table({{1, "Prvi"}});
   std::wstring title;
-  operator_steps.add(click_when_listed(1, "Btn2"));
+  operator_steps.add(click_when_listed(1, main_window::help_button));
   operator_steps.add([&] {
     HWND box = box_with_text(L"Dva puta klikni za ozna\u010Davanje klijenta.");
     if (box == nullptr) return false;
