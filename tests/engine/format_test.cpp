@@ -54,7 +54,7 @@ TEST_F(FormatTest, RecordCountComesFromTheFileSizeAndAHeaderWriteStoresIt) {
   for (int i = 1; i <= 98; ++i) table.row(' ', client_texts(i, "K"));
   table.stored_count(100).no_end_marker().raw("half a record");
   const std::string path = write_table("t.dbf", table);
-  auto opened = dbf1::Table::open({"DBFNTX", path, false, false});
+  auto opened = dbf1::Table::open({"DBFNTX", path});
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->record_count(), 98u);
   ASSERT_TRUE(opened->write_header());

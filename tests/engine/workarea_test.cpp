@@ -222,6 +222,19 @@ TEST_F(CutUnderTheCursorTest, TheRecordReadsBlankTakesNoWritesAndKeepsItsNumber)
   EXPECT_TRUE(recorder.errors.empty());
 }
 
+// The phantom record is the end of the table, whatever BOF and EOF were before the move.
+TEST_F(CutUnderTheCursorTest, ASkipInPlaceOntoThePhantomRecordIsAtTheEnd) {
+  const std::string path = clients(3);
+  use(path, true);
+  DBGOTO(3);
+  if (!cut_to_one_record(path)) GTEST_SKIP() << "the system refuses the cut";
+  EXPECT_EQ(RECCOUNT(), 1);
+  DBSKIP(0);
+  EXPECT_EQ(RECNO(), 2);
+  EXPECT_TRUE(EOF_());
+  EXPECT_FALSE(BOF());
+}
+
 TEST_F(WorkAreaTest, DeletedRecordsAreVisitedUnlessTheSettingHidesThem) {
   use(clients(5, "* * *"), false);
   std::vector<long long> visited;
