@@ -124,9 +124,9 @@ class Table {
 
  private:
   enum class LockAction { file_lock, file_unlock, record_lock, record_unlock };
-  // The header lock's outcome: held, or refused (a lock scheme outside 1 to 6 locks
-  // nothing).
-  enum class HeaderLock { held, refused };
+  // The header lock's outcome: held; refused without an error (a lock scheme outside 1
+  // to 6 locks nothing); failed after the engine's lock failure was raised.
+  enum class HeaderLock { held, refused, failed };
   class HeaderLockScope;
 
   Table(std::string driver, std::string path, os::File file, os::Share share, os::Access access);

@@ -1,6 +1,7 @@
 // Record, file and header locks of a shared table at the places of its lock scheme.
 #include "engine/dbf1/lock_scheme.h"
 #include "engine/dbf1/table.h"
+#include "engine/errors.h"
 
 namespace dbf1 {
 
@@ -42,14 +43,23 @@ bool Table::raw_lock(LockAction action, std::uint64_t record) {
   return false;
 }
 
-// The header lock waits while another program appends or rewrites the header.
+// The header lock waits while another program appends or rewrites the header. Only a
+// conflict is worth waiting for: any other refusal (a file system without locks, a
+// handle that no longer works) would refuse every later attempt as well, so it is
+// raised as the engine's lock failure instead.
 Table::HeaderLock Table::lock_header() {
   if (!shared()) return HeaderLock::held;
   const std::optional<LockPlaces> places = lock_places(scheme_, geometry_of(header_));
   if (!places) return HeaderLock::refused;
-  while (ranges_->lock_range(places->base, 1, os::LockWait::yes) != 0)
+  for (;;) {
+    const os::WinCode code = ranges_->lock_range(places->base, 1, os::LockWait::yes);
+    if (code == os::code::ok) return HeaderLock::held;
+    if (code != os::code::lock_violation) {
+      raise_io(engine::sub::lock_failure, code);
+      return HeaderLock::failed;
+    }
     os::platform().sleep_ms(header_retry_ms);
-  return HeaderLock::held;
+  }
 }
 
 void Table::unlock_header() {

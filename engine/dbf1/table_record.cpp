@@ -124,6 +124,8 @@ bool Table::append(bool release_others) {
   }
   HeaderLockScope append_lock(*this);
   if (shared()) {
+    // A lock call that failed outright has raised its error: the append only fails.
+    if (append_lock.outcome() == HeaderLock::failed) return false;
     refresh_count();
     const std::uint64_t record = count_ + 1;
     if (append_lock.outcome() != HeaderLock::held ||
