@@ -4,7 +4,7 @@
 
 #include "engine/db.h"
 #include "engine/dbf1/table.h"
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 #include "runtime/text/codepage.h"
 #include "runtime/values/routines.h"
 #include "tests/engine/engine_fixture.h"

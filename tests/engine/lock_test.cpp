@@ -10,7 +10,7 @@
 #include "engine/db.h"
 #include "engine/dbf1/lock_scheme.h"
 #include "engine/dbf1/range_locks.h"
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 #include "runtime/files/fileio.h"
 #include "runtime/values/settings.h"
 #include "tests/engine/engine_fixture.h"

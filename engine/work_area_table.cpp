@@ -1,4 +1,4 @@
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 
 #include <algorithm>
 
