@@ -4,12 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <memory>
 
-#include "runtime/text/ascii.h"
+#include "runtime/os/listing_order.h"
 
 namespace os::posix {
 
@@ -20,14 +19,6 @@ DirEntry entry_from(const struct stat& info, const std::string& name) {
   entry.size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
   entry.modified = to_local(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
   return entry;
-}
-
-void sort_by_folded_name(std::vector<DirEntry>& entries) {
-  // Windows enumerates NTFS folders by name without regard to case; never by hash order.
-  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
-    const int folded = rt::compare_ignoring_case(a.name, b.name);
-    return folded != 0 ? folded < 0 : a.name < b.name;
-  });
 }
 
 bool is_readonly_entry(const struct stat& info) {
@@ -83,7 +74,7 @@ Result<std::vector<DirEntry>> list_folder(const std::string& spelled) {
     if (fstatat(folder, found->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     entries.push_back(entry_from(info, found->d_name));
   }
-  sort_by_folded_name(entries);
+  sort_as_listed(entries);
   return entries;
 }
 

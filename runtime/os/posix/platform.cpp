@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "runtime/os/file_copy.h"
 #include "runtime/os/posix/copy.h"
 #include "runtime/os/posix/entries.h"
 #include "runtime/os/posix/environment.h"
@@ -88,11 +89,11 @@ class PosixPlatform final : public Platform {
   }
   WinCode delete_file(const std::string& path) override { return delete_entry(path); }
   WinCode copy_file(const std::string& source, const std::string& target) override {
-    return copy_over(source, target);
+    return copy_over(*this, source, target, nullptr, replace_target);
   }
   WinCode copy_file_if_unchanged(const std::string& source, const std::string& target,
                                  const std::string& unchanged_from) override {
-    return copy_over(source, target, &unchanged_from);
+    return copy_over(*this, source, target, &unchanged_from, replace_target);
   }
   WinCode make_dir(const std::string& path) override { return make_folder(path); }
   WinCode remove_dir(const std::string& path) override { return remove_folder(path); }

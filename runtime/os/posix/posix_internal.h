@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/os/folded_lookup.h"
 #include "runtime/os/os.h"
 
 namespace os::posix {
@@ -27,6 +28,15 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 using OpenDir = std::unique_ptr<DIR, DirCloser>;
+
+// The names of an open listing, one a call, for find_folded.
+inline NextName next_name_of(DIR* dir) {
+  return [dir]() -> std::optional<std::string_view> {
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) return std::nullopt;
+    return std::string_view(entry->d_name);
+  };
+}
 
 // Where a spelled path leads. "\" and "/" separate; a component matches exactly, or
 // else the one entry equal to it with ASCII letters folded.
@@ -54,8 +64,6 @@ std::string last_component(const std::string& path);
 
 // A listing's entry from its own lstat data and name.
 DirEntry entry_from(const struct stat& info, const std::string& name);
-// Orders a listing as Windows enumerates NTFS folders: by name with ASCII case folded.
-void sort_by_folded_name(std::vector<DirEntry>& entries);
 
 // Attribute bits of an entry from its own lstat data and name.
 unsigned attributes_of(const struct stat& info, const std::string& name);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "runtime/os/file_copy.h"
 #include "runtime/os/win32/copy.h"
 #include "runtime/os/win32/entries.h"
 #include "runtime/os/win32/file.h"
@@ -67,11 +68,11 @@ class Win32Platform final : public Platform {
   }
   WinCode delete_file(const std::string& path) override { return delete_file_at(path); }
   WinCode copy_file(const std::string& source, const std::string& target) override {
-    return copy_over(source, target);
+    return copy_over(*this, source, target, nullptr, replace_target);
   }
   WinCode copy_file_if_unchanged(const std::string& source, const std::string& target,
                                  const std::string& unchanged_from) override {
-    return copy_over(source, target, &unchanged_from);
+    return copy_over(*this, source, target, &unchanged_from, replace_target);
   }
   WinCode make_dir(const std::string& path) override { return make_folder_at(path); }
   WinCode remove_dir(const std::string& path) override { return remove_folder_at(path); }
