@@ -21,6 +21,10 @@ DirEntry entry_from(const struct stat& info, const std::string& name) {
   return entry;
 }
 
+FileId id_of(const struct stat& info) {
+  return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 bool is_readonly_entry(const struct stat& info) {
   return !S_ISLNK(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }

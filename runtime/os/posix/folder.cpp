@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "runtime/os/listing_order.h"
+#include "runtime/os/posix/open_elsewhere.h"
 #include "runtime/text/ascii.h"
 
 namespace os::posix {

@@ -34,7 +34,7 @@ class MutexGuard final : public InstanceGuard {
   // Object names stop at MAX_PATH characters; a longer program path keeps its start
   // and gets a digest of the whole in place of the rest.
   static std::wstring object_name(const std::string& name) {
-    std::wstring wide = to_wide(name);
+    std::wstring wide = wide_with_replacement(name);
     constexpr std::size_t longest = 200;
     if (wide.size() <= longest) return wide;
     return wide.substr(0, longest - 20) + L":" + std::to_wstring(std::hash<std::wstring>{}(wide));
@@ -88,7 +88,7 @@ class Win32Platform final : public Platform {
 
   std::optional<std::string> get_env(const std::string& name) override {
     if (name.empty()) return std::nullopt;
-    const std::wstring wide = to_wide(name);
+    const std::wstring wide = wide_with_replacement(name);
     SetLastError(0);
     std::wstring value = filled_text(
         [&](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(wide.c_str(), buffer, size); });

@@ -1,7 +1,8 @@
-// Which files and folders other processes hold open. Windows refuses to delete, or to
-// open exclusively, a file that another program has open, and to remove a folder that
-// another program has open or uses as its current directory; Linux does neither, so
-// the layer looks through /proc (see holdings.h for what it looks at).
+// The answers come from the kernel where it can give them (a lease), otherwise from a look
+// through /proc (see others_open_files.h for what it looks at); while folders are
+// emptied, one such look serves many deletions.
+#include "runtime/os/posix/open_elsewhere.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,15 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 
-#include "runtime/os/posix/holdings.h"
-#include "runtime/os/posix/posix_internal.h"
+#include "runtime/os/posix/others_open_files.h"
 
 namespace os::posix {
 
@@ -76,25 +74,6 @@ bool census_rules_out(const FileId& folder, const FileId& entry) {
 }
 
 }  // namespace
-
-bool is_pid(const char* name) {
-  if (*name == '\0') return false;
-  for (const char* p = name; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-  }
-  return true;
-}
-
-std::string read_small_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-FileId id_of(const struct stat& info) {
-  return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
 
 bool open_in_other_process(const FileId& entry) { return Holdings::take().hold(entry); }
 

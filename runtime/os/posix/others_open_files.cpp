@@ -1,4 +1,4 @@
-#include "runtime/os/posix/holdings.h"
+#include "runtime/os/posix/others_open_files.h"
 
 #include <linux/kcmp.h>
 #include <sys/syscall.h>
@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "runtime/os/posix/procfs.h"
 
 namespace os::posix {
 
