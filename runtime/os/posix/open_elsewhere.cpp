@@ -45,7 +45,7 @@ constexpr auto listing_lifetime = std::chrono::seconds(60);
 
 struct Census {
   std::map<FileId, std::chrono::steady_clock::time_point, IdLess> listed;  // folder -> when listed
-  std::optional<Holdings> holdings;                                        // none: to be taken anew
+  std::optional<OthersOpenFiles> open_files;                               // none: to be taken anew
   std::chrono::steady_clock::time_point when;                              // when it began to look
   std::chrono::steady_clock::duration lifetime{census_lifetime};
 };
@@ -64,18 +64,18 @@ bool census_rules_out(const FileId& folder, const FileId& entry) {
   std::lock_guard<std::mutex> hold(census_mutex);
   const auto now = std::chrono::steady_clock::now();
   if (!recently_listed(folder, now)) return false;
-  if (!census.holdings || now - census.when > census.lifetime) {
-    census.holdings = Holdings::take();
+  if (!census.open_files || now - census.when > census.lifetime) {
+    census.open_files = OthersOpenFiles::take();
     census.when = now;
     census.lifetime = std::max<std::chrono::steady_clock::duration>(
         census_lifetime, census_cost_share * (std::chrono::steady_clock::now() - now));
   }
-  return !census.holdings->hold(entry);
+  return !census.open_files->holds(entry);
 }
 
 }  // namespace
 
-bool open_in_other_process(const FileId& entry) { return Holdings::take().hold(entry); }
+bool open_in_other_process(const FileId& entry) { return OthersOpenFiles::take().holds(entry); }
 
 bool open_elsewhere(int fd, const FileId& file) {
   // The kernel grants a write lease only to the one open of a file on the machine, of
@@ -103,7 +103,7 @@ bool open_elsewhere(const std::string& path, const FileId& file) {
 
 void start_census_afresh() {
   std::lock_guard<std::mutex> hold(census_mutex);
-  census.holdings.reset();
+  census.open_files.reset();
 }
 
 void note_folder_listed(const FileId& folder) {
