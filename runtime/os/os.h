@@ -8,7 +8,9 @@
 //  - byte-range locks are exclusive, never wait unless asked, and lie where other
 //    programs of the suite look for them;
 //  - every failure is a Windows error code (WinCode), never an errno and never an
-//    exception.
+//    exception;
+//  - a file (or a link) is deleted and a folder removed, as Windows names the two
+//    (DeleteFile, RemoveDirectory); the layer's names follow them on every platform.
 //
 // Every name and path the layer takes or gives is system text: on POSIX the bytes the
 // system gives; on Windows the UTF-16 the system gives, written as UTF-8 (a lone

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "runtime/os/file_copy.h"
 #include "tests/runtime/os_fixtures.h"
 
 namespace {
@@ -70,6 +71,26 @@ TEST_F(FileCopyTest, CopiesOverOnlyATargetThatStillHoldsItsEarlierCopy) {
       EXPECT_FALSE(tree.exists("DATA/klijenti.dbf"));
     }
   }
+}
+
+// The replacement, each platform's own, gets the target still held: no other open reaches
+// it between the check and the new file, and nothing is written before the check.
+TEST_F(FileCopyTest, TheReplacementGetsTheTargetStillHeldAndOnlyAfterTheCheck) {
+  const std::string target = tree / "DATA/klijenti.dbf";
+  std::vector<std::string> seen;
+  const os::Replace observe = [&](os::FileHandle&, const std::string&, os::File held) {
+    auto other =
+        os::platform().open_file(target, os::Access::read, os::Share::shared, os::Disposition::open_existing);
+    seen.push_back(held == nullptr ? "none" : other.ok() ? "reachable" : std::to_string(other.code()));
+    return os::code::ok;
+  };
+  const std::string source = tree / "DATA/klijenti1.dbf", earlier = tree / "DATA/klijenti.bck";
+  EXPECT_EQ(os::copy_over(os::native_platform(), source, target, nullptr, observe), os::code::ok);
+  tree.write("DATA/klijenti.bck", "other");
+  EXPECT_EQ(os::copy_over(os::native_platform(), source, target, &earlier, observe), os::code::file_invalid);
+  EXPECT_EQ(os::copy_over(os::native_platform(), source, tree / "DATA/new.dbf", nullptr, observe),
+            os::code::ok);
+  EXPECT_EQ(seen, (std::vector<std::string>{"32", "none"}));
 }
 
 }  // namespace

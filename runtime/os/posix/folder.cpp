@@ -11,6 +11,8 @@
 
 #include <cerrno>
 
+#include "runtime/os/listing_order.h"
+#include "runtime/os/posix/open_elsewhere.h"
 #include "runtime/text/ascii.h"
 
 namespace os::posix {
@@ -73,7 +75,7 @@ class PosixFolder final : public FolderHandle {
       if (fstatat(fd_, found->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
       entries.push_back(entry_from(info, found->d_name));
     }
-    sort_by_folded_name(entries);
+    sort_as_listed(entries);
     return entries;
   }
 
@@ -160,14 +162,7 @@ class PosixFolder final : public FolderHandle {
   Result<std::string> find_by_listing(const std::string& spelled) const {
     OpenDir dir = open_listing();
     if (!dir) return Result<std::string>::failure(from_errno(errno));
-    std::string found;
-    while (const dirent* entry = readdir(dir.get())) {
-      if (!rt::equal_ignoring_case(entry->d_name, spelled)) continue;
-      if (!found.empty()) return Result<std::string>::failure(code::invalid_name);
-      found = entry->d_name;
-    }
-    if (found.empty()) return Result<std::string>::failure(code::file_not_found);
-    return found;
+    return find_folded(spelled, next_name_of(dir.get()));
   }
 
   int fd_;

@@ -6,8 +6,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "runtime/os/folded_lookup.h"
 #include "runtime/os/listing_order.h"
-#include "runtime/text/ascii.h"
 
 namespace os::win32 {
 
@@ -39,16 +39,14 @@ class Win32Folder final : public FolderHandle {
   Result<std::string> find(const std::string& spelled) override {
     WinCode failure = refresh();
     if (failure != code::ok) return Result<std::string>::failure(failure);
-    std::optional<std::string> found;
-    for (const auto& entry : listed_) {
-      if (is_dot_entry(entry.name)) continue;
-      std::string name = system_text(entry.name);
-      if (!rt::equal_ignoring_case(name, spelled)) continue;
-      if (found) return Result<std::string>::failure(code::invalid_name);
-      found = std::move(name);
-    }
-    if (!found) return Result<std::string>::failure(code::file_not_found);
-    return *found;
+    std::size_t at = 0;
+    std::string name;
+    return find_folded(spelled, [&]() -> std::optional<std::string_view> {
+      while (at < listed_.size() && is_dot_entry(listed_[at].name)) ++at;
+      if (at == listed_.size()) return std::nullopt;
+      name = system_text(listed_[at++].name);
+      return name;
+    });
   }
 
   Result<DirEntry> describe(const std::string& name) override {

@@ -135,7 +135,7 @@ std::optional<std::wstring> system_name(std::string_view text) {
   return wide;
 }
 
-std::wstring to_wide(std::string_view text) {
+std::wstring wide_with_replacement(std::string_view text) {
   bool valid = true;
   return decoded(text, valid);
 }
@@ -213,7 +213,9 @@ WinCode last_error() {
 
 namespace os {
 
-std::string display_name(std::string_view name) { return win32::to_code_page(win32::to_wide(name)); }
+std::string display_name(std::string_view name) {
+  return win32::to_code_page(win32::wide_with_replacement(name));
+}
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
   // The C runtime's own reading of the UTF-16 command line, the one argv was made by:

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "runtime/os/file_copy.h"
 #include "runtime/os/win32/copy.h"
 #include "runtime/os/win32/entries.h"
 #include "runtime/os/win32/file.h"
@@ -33,7 +34,7 @@ class MutexGuard final : public InstanceGuard {
   // Object names stop at MAX_PATH characters; a longer program path keeps its start
   // and gets a digest of the whole in place of the rest.
   static std::wstring object_name(const std::string& name) {
-    std::wstring wide = to_wide(name);
+    std::wstring wide = wide_with_replacement(name);
     constexpr std::size_t longest = 200;
     if (wide.size() <= longest) return wide;
     return wide.substr(0, longest - 20) + L":" + std::to_wstring(std::hash<std::wstring>{}(wide));
@@ -67,11 +68,11 @@ class Win32Platform final : public Platform {
   }
   WinCode delete_file(const std::string& path) override { return delete_file_at(path); }
   WinCode copy_file(const std::string& source, const std::string& target) override {
-    return copy_over(source, target);
+    return copy_over(*this, source, target, nullptr, replace_target);
   }
   WinCode copy_file_if_unchanged(const std::string& source, const std::string& target,
                                  const std::string& unchanged_from) override {
-    return copy_over(source, target, &unchanged_from);
+    return copy_over(*this, source, target, &unchanged_from, replace_target);
   }
   WinCode make_dir(const std::string& path) override { return make_folder_at(path); }
   WinCode remove_dir(const std::string& path) override { return remove_folder_at(path); }
@@ -87,7 +88,7 @@ class Win32Platform final : public Platform {
 
   std::optional<std::string> get_env(const std::string& name) override {
     if (name.empty()) return std::nullopt;
-    const std::wstring wide = to_wide(name);
+    const std::wstring wide = wide_with_replacement(name);
     SetLastError(0);
     std::wstring value = filled_text(
         [&](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(wide.c_str(), buffer, size); });

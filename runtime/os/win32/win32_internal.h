@@ -52,10 +52,11 @@ class Handle {
 
 // Names between the system's UTF-16 and system text (see os.h), both ways without
 // loss. system_name refuses text that no UTF-16 name gives (invalid UTF-8, a surrogate
-// pair spelled as two sequences): such a text reaches no file. to_wide reads each
-// invalid byte as U+FFFD, for texts that only name something (a variable, an object).
+// pair spelled as two sequences): such a text reaches no file. wide_with_replacement
+// reads each invalid byte as U+FFFD, for texts that only name something (a variable, an
+// object) or are shown.
 std::optional<std::wstring> system_name(std::string_view text);
-std::wstring to_wide(std::string_view text);
+std::wstring wide_with_replacement(std::string_view text);
 std::string system_text(std::wstring_view wide);
 
 // UTF-16 in the runtime's code page and back, for what is shown or read as 8-bit text

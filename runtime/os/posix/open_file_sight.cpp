@@ -1,29 +1,22 @@
 // What the layer's checks of other programs' opens cannot see: programs of other users
 // whose descriptors this process may not read, programs outside the process namespace
 // this process runs in, and every program on another machine.
-#include "runtime/os/posix/sight.h"
+#include "runtime/os/posix/open_file_sight.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "runtime/os/posix/network_mounts.h"
+#include "runtime/os/posix/procfs.h"
 
 namespace os::posix {
 
 namespace {
-
-// File system types whose files other machines open too, as statfs reports them.
-constexpr unsigned long nfs = 0x6969, smb1 = 0x517B, cifs = 0xFF534D42, smb2 = 0xFE534D42, afs = 0x5346414F,
-                        kafs = 0x6B414653, coda = 0x73757245, ncp = 0x564C, ceph = 0x00C36400,
-                        v9fs = 0x01021997, gfs2 = 0x01161970, ocfs2 = 0x7461636F;
-constexpr unsigned long fuse = 0x65735546;
 
 // The numbers the kernel gives its first process and user namespaces, those of the
 // machine itself (the inode of /proc/PID/ns/pid and ns/user; fixed since Linux 3.8).
@@ -33,35 +26,6 @@ constexpr ino_t machine_process_namespace = 0xEFFFFFFC, machine_user_namespace =
 constexpr int cap_dac_override = 1, cap_dac_read_search = 2, cap_sys_ptrace = 19;
 // The process flag of kernel threads, which hold no files.
 constexpr unsigned long kernel_thread_flag = 0x00200000;
-
-// The type the mount table gives the mount a device number belongs to ("" when unknown).
-std::string mount_type_of(dev_t device) {
-  std::ifstream table("/proc/self/mountinfo");
-  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
-  std::string line;
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, numbers;
-    fields >> id >> parent >> numbers;
-    if (numbers != wanted) continue;
-    const std::size_t separator = line.find(" - ");
-    if (separator == std::string::npos) return std::string();
-    std::istringstream rest(line.substr(separator + 3));
-    std::string type;
-    rest >> type;
-    return type;
-  }
-  return std::string();
-}
-
-bool on_network_file_system(const std::string& folder) {
-  auto found = existing_path(folder);
-  struct statfs info {};
-  struct stat own {};
-  if (!found.ok() || statfs(found->c_str(), &info) != 0 || stat(found->c_str(), &own) != 0) return false;
-  const auto type = static_cast<unsigned long>(info.f_type);
-  return network_file_system_type(type, type == fuse ? mount_type_of(own.st_dev) : std::string());
-}
 
 bool holds_capability(const std::string& status, int capability) {
   const std::size_t line = status.find("\nCapEff:");
@@ -135,30 +99,6 @@ bool every_process_seen() {
 }
 
 }  // namespace
-
-bool network_file_system_type(unsigned long type, const std::string& mount_type) {
-  switch (type) {
-    case nfs:
-    case smb1:
-    case cifs:
-    case smb2:
-    case afs:
-    case kafs:
-    case coda:
-    case ncp:
-    case ceph:
-    case v9fs:
-    case gfs2:
-    case ocfs2:
-      return true;
-    case fuse:
-      // A FUSE file system on a disk of this machine says so; any other may be a
-      // client of a server (sshfs, smbnetfs and the like), and is taken for one.
-      return mount_type != "fuseblk";
-    default:
-      return false;
-  }
-}
 
 OpenFileSight open_file_sight(const std::string& folder) {
   if (on_network_file_system(folder)) return OpenFileSight::network_file_system;

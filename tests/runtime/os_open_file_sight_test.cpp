@@ -41,7 +41,7 @@ std::string sight_as(const std::vector<std::string>& user, const std::string& fo
 const std::vector<std::string> as_nobody{"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
                                          "--clear-groups", "--"};
 
-TEST(SightTest, RootSeesEveryProgramAndAnUnprivilegedUserDoesNot) {
+TEST(OpenFileSightTest, RootSeesEveryProgramAndAnUnprivilegedUserDoesNot) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
   testing_support::TempDir tree;
   ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
@@ -58,9 +58,9 @@ struct OwnNamespace {
   const char* sight;
 };
 
-class NamespaceSightTest : public ::testing::TestWithParam<OwnNamespace> {};
+class OpenFileSightNamespaceTest : public ::testing::TestWithParam<OwnNamespace> {};
 
-TEST_P(NamespaceSightTest, DoesNotSeeEveryProgram) {
+TEST_P(OpenFileSightNamespaceTest, DoesNotSeeEveryProgram) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make namespaces";
   testing_support::TempDir tree;
   ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
@@ -73,7 +73,7 @@ std::vector<std::string> with(std::vector<std::string> first, const std::vector<
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Namespaces, NamespaceSightTest,
+    Namespaces, OpenFileSightNamespaceTest,
     ::testing::Values(OwnNamespace{"ProcessNamespaceAsRoot",
                                    {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "--kill-child"},
                                    "own process namespace"},

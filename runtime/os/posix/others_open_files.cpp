@@ -1,4 +1,4 @@
-#include "runtime/os/posix/holdings.h"
+#include "runtime/os/posix/others_open_files.h"
 
 #include <linux/kcmp.h>
 #include <sys/syscall.h>
@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "runtime/os/posix/procfs.h"
 
 namespace os::posix {
 
@@ -87,7 +89,7 @@ std::string read_proc_text(int folder, const char* name) {
 }
 
 // One line of a process's maps: "start-end perms offset major:minor inode path".
-bool parse_mapping(const char* line, const char* line_end, Holdings::Mapping& mapping) {
+bool parse_mapping(const char* line, const char* line_end, OthersOpenFiles::Mapping& mapping) {
   char* next = nullptr;
   mapping.start = std::strtoumax(line, &next, 16);
   if (*next != '-') return false;
@@ -107,10 +109,10 @@ bool parse_mapping(const char* line, const char* line_end, Holdings::Mapping& ma
 
 }  // namespace
 
-Holdings Holdings::take() {
-  Holdings holdings;
+OthersOpenFiles OthersOpenFiles::take() {
+  OthersOpenFiles open_files;
   OpenDir proc(opendir("/proc"));
-  if (!proc) return holdings;
+  if (!proc) return open_files;
   const long self = static_cast<long>(getpid());
   while (const dirent* process = readdir(proc.get())) {
     if (!is_pid(process->d_name)) continue;
@@ -118,13 +120,13 @@ Holdings Holdings::take() {
     if (id == self) continue;
     const int process_folder = openat(dirfd(proc.get()), process->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (process_folder < 0) continue;
-    holdings.look_at(process_folder, id);
+    open_files.look_at(process_folder, id);
     close(process_folder);
   }
-  return holdings;
+  return open_files;
 }
 
-void Holdings::look_at(int process_folder, long process) {
+void OthersOpenFiles::look_at(int process_folder, long process) {
   // The task folder counts two links and one for each thread: a process of one thread
   // (most are) is looked at through its own folder alone.
   struct stat threads {};
@@ -135,7 +137,7 @@ void Holdings::look_at(int process_folder, long process) {
   if (look != DescriptorLook::refused) add_mappings(process_folder, process);
 }
 
-void Holdings::add_mappings(int process_folder, long process) {
+void OthersOpenFiles::add_mappings(int process_folder, long process) {
   const std::string maps = read_proc_text(process_folder, "maps");
   FileId previous;
   for (std::size_t line = 0; line < maps.size();) {
@@ -151,7 +153,7 @@ void Holdings::add_mappings(int process_folder, long process) {
   }
 }
 
-bool Holdings::hold(const FileId& entry) const {
+bool OthersOpenFiles::holds(const FileId& entry) const {
   if (open_.count(entry) != 0) return true;
   const auto [first, last] = mapped_.equal_range(entry.inode);
   return std::any_of(first, last, [&](const auto& found) {
@@ -159,7 +161,7 @@ bool Holdings::hold(const FileId& entry) const {
   });
 }
 
-bool Holdings::is_of(const Mapping& mapping, const FileId& entry) {
+bool OthersOpenFiles::is_of(const Mapping& mapping, const FileId& entry) {
   char link[96];
   std::snprintf(link, sizeof link, "/proc/%ld/map_files/%" PRIxMAX "-%" PRIxMAX, mapping.process,
                 mapping.start, mapping.end);

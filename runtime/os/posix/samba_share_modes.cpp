@@ -3,7 +3,7 @@
 // Only a server that root started is asked, only about its own configuration file when
 // that file is root's alone, and only through the status tool at its fixed place: nothing
 // an ordinary user or the data tree can arrange changes what runs as the tool.
-#include "runtime/os/posix/file_server.h"
+#include "runtime/os/posix/samba_share_modes.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runtime/os/posix/json.h"
+#include "runtime/os/posix/procfs.h"
 #include "runtime/os/posix/program.h"
 
 namespace os::posix {

@@ -19,13 +19,13 @@ struct FileIdHash {
   }
 };
 
-class Holdings {
+class OthersOpenFiles {
  public:
   // Looks through every process but this one.
-  static Holdings take();
+  static OthersOpenFiles take();
 
   // Whether any of them holds the entry.
-  bool hold(const FileId& entry) const;
+  bool holds(const FileId& entry) const;
 
   // A mapping as a process's maps name it: the inode and the device of its file system,
   // which is the device stat gives on most file systems but not on all (each Btrfs

@@ -1,6 +1,8 @@
+// Mounts whose files other machines use too (SMB/CIFS, NFS and the like): their programs'
+// opens are never seen from this machine.
 #pragma once
 
-#include "runtime/os/posix/posix_internal.h"
+#include <string>
 
 namespace os::posix {
 
@@ -9,7 +11,8 @@ namespace os::posix {
 // local disk ("fuseblk") from one that reaches a server.
 bool network_file_system_type(unsigned long type, const std::string& mount_type);
 
-// Platform::open_file_sight.
-OpenFileSight open_file_sight(const std::string& folder);
+// Whether the folder a spelled path names lies on such a mount; false when it cannot be
+// examined.
+bool on_network_file_system(const std::string& folder);
 
 }  // namespace os::posix

@@ -1,7 +1,8 @@
-// Which files and folders other processes hold open. Windows refuses to delete, or to
-// open exclusively, a file that another program has open, and to remove a folder that
-// another program has open or uses as its current directory; Linux does neither, so
-// the layer looks through /proc (see holdings.h for what it looks at).
+// The answers come from the kernel where it can give them (a lease), otherwise from a look
+// through /proc (see others_open_files.h for what it looks at); while folders are
+// emptied, one such look serves many deletions.
+#include "runtime/os/posix/open_elsewhere.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,15 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 
-#include "runtime/os/posix/holdings.h"
-#include "runtime/os/posix/posix_internal.h"
+#include "runtime/os/posix/others_open_files.h"
 
 namespace os::posix {
 
@@ -47,7 +45,7 @@ constexpr auto listing_lifetime = std::chrono::seconds(60);
 
 struct Census {
   std::map<FileId, std::chrono::steady_clock::time_point, IdLess> listed;  // folder -> when listed
-  std::optional<Holdings> holdings;                                        // none: to be taken anew
+  std::optional<OthersOpenFiles> open_files;                               // none: to be taken anew
   std::chrono::steady_clock::time_point when;                              // when it began to look
   std::chrono::steady_clock::duration lifetime{census_lifetime};
 };
@@ -66,37 +64,18 @@ bool census_rules_out(const FileId& folder, const FileId& entry) {
   std::lock_guard<std::mutex> hold(census_mutex);
   const auto now = std::chrono::steady_clock::now();
   if (!recently_listed(folder, now)) return false;
-  if (!census.holdings || now - census.when > census.lifetime) {
-    census.holdings = Holdings::take();
+  if (!census.open_files || now - census.when > census.lifetime) {
+    census.open_files = OthersOpenFiles::take();
     census.when = now;
     census.lifetime = std::max<std::chrono::steady_clock::duration>(
         census_lifetime, census_cost_share * (std::chrono::steady_clock::now() - now));
   }
-  return !census.holdings->hold(entry);
+  return !census.open_files->holds(entry);
 }
 
 }  // namespace
 
-bool is_pid(const char* name) {
-  if (*name == '\0') return false;
-  for (const char* p = name; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-  }
-  return true;
-}
-
-std::string read_small_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-FileId id_of(const struct stat& info) {
-  return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
-
-bool open_in_other_process(const FileId& entry) { return Holdings::take().hold(entry); }
+bool open_in_other_process(const FileId& entry) { return OthersOpenFiles::take().holds(entry); }
 
 bool open_elsewhere(int fd, const FileId& file) {
   // The kernel grants a write lease only to the one open of a file on the machine, of
@@ -124,7 +103,7 @@ bool open_elsewhere(const std::string& path, const FileId& file) {
 
 void start_census_afresh() {
   std::lock_guard<std::mutex> hold(census_mutex);
-  census.holdings.reset();
+  census.open_files.reset();
 }
 
 void note_folder_listed(const FileId& folder) {

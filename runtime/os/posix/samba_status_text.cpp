@@ -12,7 +12,7 @@
 #include <cctype>
 #include <vector>
 
-#include "runtime/os/posix/file_server.h"
+#include "runtime/os/posix/samba_share_modes.h"
 
 namespace os::posix {
 

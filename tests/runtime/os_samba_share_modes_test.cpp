@@ -2,8 +2,8 @@
 // JSON, the Windows rule for two opens' share modes, and the opens of one file.
 #include <gtest/gtest.h>
 
-#include "runtime/os/posix/file_server.h"
 #include "runtime/os/posix/json.h"
+#include "runtime/os/posix/samba_share_modes.h"
 
 namespace {
 
