@@ -1,7 +1,7 @@
 #include "app/activity_log.h"
 
+#include "app/delvoka.h"
 #include "app/texts.h"
-#include "runtime/error/callstack.h"
 #include "runtime/files/fileio.h"
 #include "runtime/text/codepage.h"
 #include "runtime/values/routines.h"
@@ -13,8 +13,7 @@ constexpr int write_shared = rt::fo::write | rt::fo::deny_none;  // 65: others m
 long long lines_lost = 0;
 }  // namespace
 
-bool LOGFILE(const std::string& file_name, const std::vector<std::string>& items) {
-  ROUTINE("LOGFILE", "delvoka");
+bool append_log_line(const std::string& file_name, const std::vector<std::string>& items) {
   std::string line = rt::DTOC(rt::DATE()) + " " + rt::TIME() + " : ";
   for (const auto& item : items) line += rt::caret_notation(item, rt::Controls::all) + "\t";
   line += rt::ZQ_EOL();

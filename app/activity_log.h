@@ -1,4 +1,5 @@
-// LOGFILE: one time-stamped line per call, appended to a log in the current directory.
+// The logs: one time-stamped line per call (LOGFILE's work), appended to a log in the
+// current directory; the activity log of the purge runs.
 #pragma once
 
 #include <string>
@@ -14,9 +15,9 @@ namespace delvoka {
 // loudly: a log that cannot be created or opened loses the line. True when the whole
 // line is in the file; false when it is lost or only part of it was written (a full
 // disk). Most callers go on either way; a purge run does not start without its trail.
-bool LOGFILE(const std::string& file_name, const std::vector<std::string>& items);
+bool append_log_line(const std::string& file_name, const std::vector<std::string>& items);
 
-// The activity log, "Delvoka.log", with one text; as LOGFILE.
+// The activity log, "Delvoka.log", with one text, through LOGFILE.
 bool log_activity(const std::string& text);
 
 // How many lines of the activity log this process has lost so far, whoever wrote them:

@@ -1,80 +1,21 @@
-// POPUNI and PROMJENI: the client grid and the delete-mark toggle.
 #include "app/client_list.h"
 
-#include "app/client_grid.h"
-#include "app/client_table.h"
-#include "app/delvoka.h"
-#include "app/record_lock.h"
-#include "app/texts.h"
+#include "app/client_record.h"
+#include "app/main_window.h"
 #include "engine/db.h"
-#include "runtime/error/callstack.h"
-#include "runtime/values/routines.h"
-#include "ui/ui.h"
 
 namespace delvoka {
 
-namespace {
-
-ToggleOutcome last = ToggleOutcome::none;
-
-// Whether the locked record is still the client the row showed: live, with the row's
-// number. A purge (this tool's on another machine, or a program of the suite) may have
-// deleted or renumbered it while the toggle waited for its lock.
-bool still_the_rows_client(const GridRow& shown) {
-  return !db::DELETED() && rt::number_text(client_number()) == shown.number;
-}
-
-void show_row(long long row) {
-  ui::SETPROPERTY(main_window, client_grid, "item", rt::Value(row), rt::Value(client_row()));
-  ui::DOMETHOD(main_window, client_grid, "Refresh");
-}
-
-}  // namespace
-
-ToggleOutcome last_toggle() { return last; }
-
-void POPUNI() {
-  ROUTINE("POPUNI", "delvoka");
-  ui::DOMETHOD(main_window, client_grid, "disableupdate");
-  ui::DOMETHOD(main_window, client_grid, "deleteallitems");
+void fill_client_list() {
+  main_window::begin_rows();
   db::DBSELECTAREA("1");
   db::DBGOTOP();
   const ClientRowReader reader;
   while (!db::EOF_()) {
-    ui::DOMETHOD(main_window, client_grid, "additem", rt::Value(reader.row()));
+    main_window::add_row(reader.row());
     db::DBSKIP(1);
   }
-  ui::DOMETHOD(main_window, client_grid, "enableupdate");
-  ui::DOMETHOD(main_window, client_grid, "refresh");
-}
-
-void PROMJENI() {
-  ROUTINE("PROMJENI", "delvoka");
-  last = ToggleOutcome::none;
-  db::DBSELECTAREA("1");
-  const long long row = selected_row();
-  // With no row selected there is no client to toggle. Locking the record beyond the
-  // last one would only keep other programs from appending meanwhile.
-  if (row < 1 || row > grid_row_count()) return;
-  const GridRow shown = grid_row(row);
-  // The mark is written only under the record's lock; a toggle the operator gave up
-  // waiting for changes nothing.
-  const RecordLock lock = lock_client_record(row, shown.name);
-  if (lock == RecordLock::given_up) {
-    last = ToggleOutcome::given_up;
-    return;
-  }
-  if (lock == RecordLock::taken_after_wait && !still_the_rows_client(shown)) {
-    db::DBUNLOCK();
-    last = ToggleOutcome::client_gone;
-    show_row(selected_row());
-    ui::MSGINFO(rt::Value(texts().toggle_client_gone_head + shown.name + texts().toggle_client_gone_tail));
-    return;
-  }
-  db::assign_alias_field(client_alias, "BRISATI", rt::Value(!client_marked()));
-  db::DBUNLOCK();
-  last = ToggleOutcome::toggled;
-  show_row(selected_row());
+  main_window::end_rows();
 }
 
 }  // namespace delvoka

@@ -1,15 +1,10 @@
-// What the last delete-mark toggle did, for a front end that reports it.
+// The client list (POPUNI's work): the grid's rows built from the client table.
 #pragma once
 
 namespace delvoka {
 
-enum class ToggleOutcome {
-  none,         // no toggle yet, or no row was selected
-  toggled,      // the mark is switched in the table and the row
-  given_up,     // the wait for the record's lock was given up: nothing changed
-  client_gone,  // while the toggle waited, the record was deleted or renumbered: nothing changed
-};
-
-ToggleOutcome last_toggle();
+// Rebuilds every client row from work area 1, in record order: row n stands for
+// record n. Leaves work area 1 past its last record.
+void fill_client_list();
 
 }  // namespace delvoka

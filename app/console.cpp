@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/client_grid.h"
-#include "app/client_list.h"
+#include "app/main_window.h"
+#include "app/mark_toggle.h"
 #include "app/purge.h"
 #include "app/texts.h"
 #include "runtime/error/errorsys.h"
@@ -97,13 +97,14 @@ class Session::Boxes final : public ui::BoxResponder {
 Session::Session(Request request, std::istream& in, std::ostream& out)
     : request_(std::move(request)), in_(in), out_(out), boxes_(std::make_unique<Boxes>(request_, in, out)) {}
 
-Session::~Session() = default;
+Session::~Session() { ui::set_exit_status(std::move(previous_status_)); }
 
-void Session::install_toolkit() {
+void Session::install() {
   ui::memory::Options options;
   options.event_loop = [this](ui::memory::Operator& operator_) { run(operator_); };
   options.boxes = boxes_.get();
   ui::memory::install(std::move(options));
+  previous_status_ = ui::set_exit_status([this] { return exit_status(); });
 }
 
 void Session::watch_fatal_report() {
@@ -123,10 +124,10 @@ int Session::exit_status() const {
 }
 
 void Session::print_clients() {
-  const long long rows = grid_row_count();
+  const long long rows = main_window::row_count();
   out_ << "  red  oznaka    broj  klijent\n";
   for (long long n = 1; n <= rows; ++n) {
-    const GridRow row = grid_row(n);
+    const main_window::GridRow row = main_window::row(n);
     char head[48];
     std::snprintf(head, sizeof head, "%5lld  %s  %6s  ", n, row.mark == 1 ? "[ da ]" : "[    ]",
                   rt::cp1250_to_terminal(row.number).c_str());
@@ -140,22 +141,22 @@ void Session::print_clients() {
 // Ctrl+C during the run stops it between two clients, never in the middle of one (a
 // client's folders and its record go together, or the client stays marked), and ends
 // a wait for a client's record at once, the client kept. The run writes its closing
-// lines; then the tool ends.
+// lines; then the tool ends, with the status the session has earned.
 void Session::purge(ui::memory::Operator& operator_) {
   os::HeldInterrupt held;
   in_purge_ = true;
-  operator_.click("Btn1");
+  operator_.click(main_window::purge_button);
   in_purge_ = false;
   marks_left_ = delvoka::marked_clients_left();
   if (!os::HeldInterrupt::interrupted()) return;
   out_ << "prekinuto (Ctrl+C): brisanje je stalo između dva klijenta\n" << std::flush;
-  os::end_process(0);
+  os::end_process(exit_status());
 }
 
 // A toggle that changed nothing (the wait for the record given up, or the record no
 // longer that client's) has said so on the terminal.
 void Session::toggle(ui::memory::Operator& operator_, long long row) {
-  operator_.double_click(client_grid, static_cast<int>(row));
+  operator_.double_click(main_window::client_grid, static_cast<int>(row));
   const delvoka::ToggleOutcome outcome = delvoka::last_toggle();
   if (outcome == delvoka::ToggleOutcome::given_up || outcome == delvoka::ToggleOutcome::client_gone)
     toggle_given_up_ = true;
@@ -168,7 +169,7 @@ void Session::run(ui::memory::Operator& operator_) {
     return;
   }
   for (long long row : request_.toggles) {
-    if (row < 1 || row > grid_row_count()) {
+    if (row < 1 || row > main_window::row_count()) {
       out_ << "nema retka " << row << "\n";
       no_such_row_ = true;
       continue;
@@ -196,7 +197,7 @@ void Session::interactive(ui::memory::Operator& operator_) {
     } else if (line == "b" || line == "B") {
       purge(operator_);
       print_clients();
-    } else if (parse_count(line, row) && row >= 1 && row <= grid_row_count()) {
+    } else if (parse_count(line, row) && row >= 1 && row <= main_window::row_count()) {
       toggle(operator_, row);
       print_clients();
     } else {

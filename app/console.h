@@ -10,6 +10,7 @@
 
 #include "ui/boxes.h"
 #include "ui/memory_toolkit.h"
+#include "ui/ui.h"
 
 namespace delvoka::console {
 
@@ -48,14 +49,20 @@ struct Request {
 // is a request for help alone.
 std::optional<Request> parse_arguments(const std::vector<std::string>& arguments);
 
-// One run of the console front end: installs the in-memory window with an event loop
-// that carries out the request (or talks with the operator), and boxes that print to
-// the terminal and read the answers from it (or take the --yes answer).
+// One run of the console front end: the in-memory window with an event loop that
+// carries out the request (or talks with the operator), boxes that print to the
+// terminal and read the answers from it (or take the --yes answer), and the status the
+// process ends with.
 class Session {
  public:
   Session(Request request, std::istream& in, std::ostream& out);
+  // Gives the layer back the exit status it had before install().
   ~Session();
-  void install_toolkit();
+  // Installs the session in the user-interface layer: its window and boxes, and its
+  // exit status as the status of every end the layer makes (ui::set_exit_status), so the
+  // process ends with what the run has earned however it ends: the operator closing the
+  // tool, a refusal inside the purge run, the refused second copy, the fatal error report.
+  void install();
   // Counts a fatal error report; call after the layer's start-up installed the report.
   void watch_fatal_report();
   // The exit status the run has earned so far (see usage).
@@ -73,6 +80,7 @@ class Session {
   std::istream& in_;
   std::ostream& out_;
   std::unique_ptr<Boxes> boxes_;
+  ui::ExitStatus previous_status_;
   bool list_shown_ = false;
   bool in_purge_ = false;  // the process may end inside the run (the operator ended the tool)
   bool marks_left_ = false;

@@ -8,7 +8,6 @@
 #include "app/client_table.h"
 #include "app/data_tree.h"
 #include "app/texts.h"
-#include "runtime/error/callstack.h"
 #include "runtime/error/error.h"
 #include "runtime/files/fileio.h"
 #include "runtime/values/routines.h"
@@ -215,8 +214,7 @@ bool client_folders_hold_no_mount_point(const rt::Number& client) {
   });
 }
 
-bool DELVOKA(const std::string& module, const rt::Number& client) {
-  ROUTINE("DELVOKA", "delvoka");
+bool remove_client_folder(const std::string& module, const rt::Number& client) {
   if (!has_own_folder(client)) return false;
   const std::string path = client_folder_path(module, client);
   return reporting_memory_failure("DELVOKA", path, [&] {
@@ -230,8 +228,7 @@ bool DELVOKA(const std::string& module, const rt::Number& client) {
   });
 }
 
-bool DELETEDIR(const std::string& folder) {
-  ROUTINE("DELETEDIR", "delvoka");
+bool remove_folder_tree(const std::string& folder) {
   return reporting_memory_failure("DELETEDIR", folder, [&] {
     const std::size_t cut = folder.find_last_of("\\/");
     const std::string parent_path = cut == std::string::npos ? "." : folder.substr(0, cut == 0 ? 1 : cut);

@@ -1,8 +1,10 @@
 #include "app/other_programs.h"
 
+#include "app/activity_log.h"
 #include "app/client_table.h"
-#include "app/delvoka.h"
+#include "app/folder_removal.h"
 #include "app/texts.h"
+#include "app/tool_run.h"
 #include "runtime/os/os.h"
 #include "ui/ui.h"
 
@@ -49,7 +51,6 @@ std::string purge_refusal() {
 }
 
 bool held_by_server_client(const std::string& path, bool shared) {
-  static bool failure_told = false;
   auto held = os::platform().held_by_file_server_client(path, os::Access::read_write,
                                                         shared ? os::Share::shared : os::Share::exclusive);
   if (held.ok()) return held.value();
@@ -60,8 +61,10 @@ bool held_by_server_client(const std::string& path, bool shared) {
     ui::MSGSTOP(rt::Value(refusal));
     return true;
   }
-  if (!failure_told) {
-    failure_told = true;
+  // Once per run of the tool; outside a run, every time.
+  ToolRun* run = ToolRun::current();
+  if (run == nullptr || !run->server_status_failure_told) {
+    if (run != nullptr) run->server_status_failure_told = true;
     log_activity(server_status_unknown(held.code(), texts().server_status_unknown_tail));
   }
   return false;

@@ -20,8 +20,8 @@ std::string purge_refusal();
 // client table at `path` with a share mode that refuses the tool's open, shared or
 // exclusive; such an open must fail as a sharing violation would. When the server's
 // status cannot be read, a shared open goes on (record locks protect what it does; the
-// activity log says so once per run of the tool), and an exclusive open is refused: the
-// activity log and the operator are told why.
+// activity log says so once per run of the tool, and every time outside one), and an
+// exclusive open is refused: the activity log and the operator are told why.
 bool held_by_server_client(const std::string& path, bool shared);
 
 }  // namespace delvoka

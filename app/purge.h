@@ -1,5 +1,5 @@
-// Whether a purge run is working (the main window refuses to close meanwhile), and
-// what it has done so far.
+// The purge run (BRISI's work), the compaction that ends it (PAKIRAJ's), and what the
+// window, the front ends and the fatal error report learn of the run in progress.
 #pragma once
 
 #include <vector>
@@ -8,6 +8,14 @@
 
 namespace delvoka {
 
+// The purge run: removes every marked client's folders and record, logs each step,
+// packs the client table and rebuilds the list.
+void purge_marked_clients();
+
+// Packs the client table: closes it, reopens it exclusively, packs, reopens it shared.
+void pack_client_table();
+
+// Whether a purge run is working (the main window refuses to close meanwhile).
 bool purge_running();
 
 // Whether marked clients are left behind: a marked row of the list, unless it stands

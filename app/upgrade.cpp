@@ -1,17 +1,15 @@
-// UPGRADEKLIJENT: brings a client table of the older layout to the nine-field layout,
-// keeping a backup copy and writing one line per attempt to the upgrade log.
-//
 // Other programs may append to the table, or change it, while the upgrade works: the
 // rebuild table is filled from the backup copy, and it replaces the client table only
 // while the client table still holds exactly the backup's bytes, which the copy checks
 // while it keeps every other open of the table out. Whatever another program wrote
 // after the backup was taken stops the upgrade instead of being lost.
+#include "app/upgrade.h"
+
 #include "app/client_table.h"
 #include "app/delvoka.h"
 #include "app/other_programs.h"
 #include "app/texts.h"
 #include "engine/db.h"
-#include "runtime/error/callstack.h"
 #include "runtime/os/os.h"
 #include "runtime/values/routines.h"
 #include "ui/ui.h"
@@ -121,8 +119,7 @@ bool replace_client_table(const std::string& data, const std::string& full_path)
 
 }  // namespace
 
-bool UPGRADEKLIJENT(const std::string& full_path) {
-  ROUTINE("UPGRADEKLIJENT", "delvoka");
+bool upgrade_client_table(const std::string& full_path) {
   const std::string data = program_folder() + "\\data\\";
   db::DBSELECTAREA(1);
   const bool held = held_by_server_client(full_path, true);

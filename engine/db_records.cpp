@@ -1,9 +1,9 @@
-// The database functions that move the cursor, read and write fields, lock, delete
-// and pack, each on the current work area.
+// The database functions that move the cursor, read and write fields, append a blank
+// record, lock, delete and pack, each on the current work area.
 #include "engine/db.h"
 #include "engine/dbf1/pack_marker.h"
 #include "engine/errors.h"
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 
 namespace db {
 
@@ -115,6 +115,11 @@ std::vector<FieldInfo> DBSTRUCT() {
       structure.push_back({field.name, field.type, static_cast<int>(field.length), field.decimals});
   }
   return structure;
+}
+
+bool DBAPPEND(bool release_others) {
+  dbf1::Table* table = table_for("DBAPPEND");
+  return table != nullptr && table->append(release_others);
 }
 
 bool RLOCK() {

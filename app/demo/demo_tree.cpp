@@ -11,6 +11,7 @@
 // --reset asks for a new one; even then it is replaced only when this program made it
 // (a marker file says so). A tree whose laying out did not end (the marker says so too)
 // is laid out anew. Exit status: 0 laid out or kept, 1 refused or failed, 2 usage.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -185,13 +186,27 @@ int lay_out(const fs::path& folder, bool reset) {
   return 0;
 }
 
+constexpr const char* usage = "usage: delvoka-demo-tree FOLDER [--reset]\n";
+
+bool asks_for_help(const std::string& argument) {
+  return argument == "--help" || argument == "-h" || argument == "/?";
+}
+
+// An option the program does not know is never taken for a folder's name, where a tree
+// would be laid out ("./-x" names such a folder).
+bool is_option(const std::string& argument) { return argument.starts_with('-'); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments = os::program_arguments(argc, argv);
-  const bool reset = arguments.size() == 2 && arguments[1] == "--reset";
-  if (arguments.size() != 1 && !reset) {
-    std::cerr << "usage: delvoka-demo-tree FOLDER [--reset]\n";
+  std::vector<std::string> arguments = os::program_arguments(argc, argv);
+  if (std::ranges::any_of(arguments, asks_for_help)) {
+    std::cout << usage;
+    return 0;
+  }
+  const bool reset = std::erase(arguments, std::string("--reset")) > 0;
+  if (arguments.size() != 1 || is_option(arguments[0])) {
+    std::cerr << usage;
     return 2;
   }
   rt::ERRORSYS();

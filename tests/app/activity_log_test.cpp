@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/delvoka.h"
 #include "runtime/files/fileio.h"
 #include "runtime/text/codepage.h"
 #include "tests/app/app_fixture.h"

@@ -8,6 +8,7 @@
 #include "app/console.h"
 #include "app/delvoka.h"
 #include "tests/app/purge_fixture.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ using app_testing::PurgeTest;
 
 // The open after the pack (or after the refused pack) is refused for good, and the
 // unattended console answers "Pokušati ponovno?" with no: the tool ends inside the run.
-// Its status still says whether marked clients are left.
+// The process still ends with the status the session earned, which says whether marked
+// clients are left.
 struct EndedInsideTheRun {
   const char* name;
   bool read_only_file;  // client 2 keeps its folder, and so its record and mark
@@ -26,7 +28,31 @@ struct EndedInsideTheRun {
 
 void PrintTo(const EndedInsideTheRun& ended, std::ostream* out) { *out << ended.name; }
 
-class ConsoleSessionTest : public PurgeTest, public ::testing::WithParamInterface<EndedInsideTheRun> {};
+// The tool run as the console program runs it, in this process.
+class SessionTest : public PurgeTest {
+ protected:
+  std::istringstream nothing_typed;  // every question is answered no
+  std::ostringstream terminal_out;
+
+  // Runs an unattended session that asks for the purge (with --yes when `confirmed`)
+  // from MAIN to the exit routine: the status the process ends with.
+  int run_unattended_purge(bool confirmed) {
+    delvoka::console::Request request;
+    request.interactive = false;
+    request.purge = true;
+    request.confirmed = confirmed;
+    delvoka::console::Session session(request, nothing_typed, terminal_out);
+    session.install();
+    try {
+      delvoka::MAIN();
+      ui::exit_routine();
+    } catch (const testing_support::ProcessEnded& ended) {
+      return ended.status;
+    }
+  }
+};
+
+class ConsoleSessionTest : public SessionTest, public ::testing::WithParamInterface<EndedInsideTheRun> {};
 
 TEST_P(ConsoleSessionTest, TheStatusCountsTheMarkedClientsLeft) {
   write_client_table({{1, "Prvi", true}, {2, "Drugi", true}, {3, "Treći"}});
@@ -38,19 +64,28 @@ TEST_P(ConsoleSessionTest, TheStatusCountsTheMarkedClientsLeft) {
     const bool refused = share == os::Share::exclusive ? GetParam().pack_refused : pack_tried;
     return refused ? os::code::sharing_violation : os::code::ok;
   };
-  std::istringstream terminal_in;  // nothing typed: every question is answered no
-  std::ostringstream terminal_out;
-  delvoka::console::Request request;
-  request.interactive = false;
-  request.purge = true;
-  request.confirmed = true;
-  delvoka::console::Session session(request, terminal_in, terminal_out);
-  session.install_toolkit();
-  EXPECT_THROW(delvoka::MAIN(), testing_support::ProcessEnded);
+  EXPECT_EQ(run_unattended_purge(true), GetParam().status) << terminal_out.str();
   EXPECT_NE(terminal_out.str().find("Pokušati ponovno?"), std::string::npos) << terminal_out.str();
-  EXPECT_EQ(session.exit_status(), GetParam().status) << terminal_out.str();
   seams.client_table_open = nullptr;
   EXPECT_EQ(read_client_table().size(), GetParam().records_after);
+}
+
+// A run that ended inside its pack leaves nothing of itself to the next run of the tool
+// in the same process: there, marked clients whose rows the ended run had purged and
+// packed away count as left like any other.
+TEST_F(SessionTest, ARunEndedInsideItsPackLeavesNothingToTheNextRun) {
+  write_client_table({{1, "Prvi", true}, {2, "Drugi", true}, {3, "Treći"}});
+  bool packed = false;
+  seams.client_table_open = [&](os::Share share) {
+    if (share == os::Share::exclusive) packed = true;
+    return share == os::Share::shared && packed ? os::code::sharing_violation : os::code::ok;
+  };
+  EXPECT_EQ(run_unattended_purge(true), 0) << terminal_out.str();
+  seams.client_table_open = nullptr;
+  ASSERT_EQ(read_client_table(), (std::vector<app_testing::ClientInTable>{{3, "Treći"}}));
+  write_client_table({{1, "Ana", true}, {2, "Boris", true}});
+  EXPECT_EQ(run_unattended_purge(false), 2) << "the purge declined, both clients left\n"
+                                            << terminal_out.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ConsoleSessionTest,

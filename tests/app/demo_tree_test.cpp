@@ -99,4 +99,39 @@ TEST(DemoTreeRefusalTest, ATreeItDidNotMakeIsLeftAloneEvenOnReset) {
   EXPECT_EQ(folder.read("DATA/klijenti.dbf"), "a real client table");
 }
 
+// A word the program does not take as an option is never a folder to lay a tree in.
+struct Arguments {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+};
+
+void PrintTo(const Arguments& arguments, std::ostream* out) { *out << arguments.name; }
+
+class DemoTreeArgumentsTest : public ::testing::TestWithParam<Arguments> {};
+
+TEST_P(DemoTreeArgumentsTest, AnOptionIsNeverTakenForTheFolder) {
+  testing_support::TempDir folder;
+  std::vector<std::string> command{DELVOKA_DEMO_TREE};
+  command.insert(command.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  testing_support::ChildProcess program(command, {}, folder.path());
+  const std::string output = program.read_all();
+  EXPECT_EQ(program.wait(), GetParam().status);
+  if (GetParam().status == 0) {
+    EXPECT_NE(output.find("usage: delvoka-demo-tree FOLDER"), std::string::npos);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, DemoTreeArgumentsTest,
+                         ::testing::Values(Arguments{"Help", {"--help"}, 0},
+                                           Arguments{"ShortHelp", {"-h"}, 0},
+                                           Arguments{"WindowsHelp", {"/?"}, 0},
+                                           Arguments{"HelpAfterTheFolder", {"tree", "--help"}, 0},
+                                           Arguments{"UnknownOption", {"--verbose"}, 2},
+                                           Arguments{"OptionBesideFolder", {"tree", "-x"}, 2},
+                                           Arguments{"NoFolder", {}, 2},
+                                           Arguments{"ResetAlone", {"--reset"}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/delvoka.h"
 #include "app/folder_removal.h"
 #include "runtime/os/os.h"
 #include "tests/app/app_fixture.h"

@@ -7,6 +7,7 @@
 
 #include <new>
 
+#include "app/delvoka.h"
 #include "runtime/error/errorsys.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/folder_seams.h"

@@ -4,6 +4,7 @@
 // lines) and every file outside the tree survives.
 #include <gtest/gtest.h>
 
+#include "app/delvoka.h"
 #include "app/folder_removal.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/host.h"

@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/main_window.h"
 #include "app/purge.h"
 #include "runtime/text/codepage.h"
 #include "tests/app/purge_fixture.h"
@@ -19,6 +20,8 @@
 using app_testing::PurgeTest;
 
 namespace {
+
+namespace main_window = delvoka::main_window;
 
 // A limit on the size of the files this process writes, as a full disk sets one: a
 // write that crosses it stores only the bytes below it.
@@ -63,7 +66,7 @@ TEST_P(UnwritableLogTest, NothingIsRemovedWithoutATrail) {
   operator_script = [this](ui::memory::Operator& window) {
     std::optional<FileSizeLimit> limit;
     if (GetParam().disk_full) limit.emplace(tree.read("Delvoka.log").size() + 10);
-    window.click("Btn1");
+    window.click(main_window::purge_button);
     limit.reset();
     rows_after = grid_rows();
   };
@@ -243,7 +246,7 @@ TEST_P(LostLineTest, TheRunStopsBeforeItsNextClient) {
   operator_script = [&](ui::memory::Operator& window) {
     std::optional<FileSizeLimit> limit;
     limit.emplace(fits + 5);  // the next line is cut short
-    window.click("Btn1");
+    window.click(main_window::purge_button);
     limit.reset();
     rows_after = grid_rows();
     EXPECT_TRUE(delvoka::marked_clients_left());

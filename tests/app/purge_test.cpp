@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/main_window.h"
 #include "runtime/text/codepage.h"
-#include "tests/engine/fault_platform.h"
 #include "tests/app/purge_fixture.h"
+#include "tests/engine/fault_platform.h"
 #include "tests/support/child.h"
 
 namespace {
+
+namespace main_window = delvoka::main_window;
 
 using app_testing::ClientInTable;
 using app_testing::PurgeTest;
@@ -195,7 +198,7 @@ TEST_P(ChangedRecordTest, NothingOfTheClientGoesWhenItsRecordChangedSinceTheList
   boxes.queue_answer(true);
   operator_script = [this](ui::memory::Operator& window) {
     change_client(2, GetParam().field, GetParam().value);
-    window.click("Btn1");
+    window.click(main_window::purge_button);
   };
   run_tool();
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{GetParam().afterwards}));
@@ -235,7 +238,7 @@ TEST_F(PurgeTest, TheFatalErrorReportListsTheRunsCounts) {
   operator_script = [&](ui::memory::Operator& window) {
     seen.push_back(delvoka::report_variables());
     window.post([&](const ui::memory::Operator&) { seen.push_back(delvoka::report_variables()); });
-    window.click("Btn1");
+    window.click(main_window::purge_button);
   };
   run_tool();
   ASSERT_EQ(seen.size(), 2u);
@@ -255,7 +258,7 @@ TEST_F(PurgeTest, ClosingTheWindowDuringARunIsRefusedAndTheRunGoesOn) {
   bool closed = true;
   operator_script = [&](ui::memory::Operator& window) {
     window.post([&](const ui::memory::Operator& w) { closed = w.close(); });
-    window.click("Btn1");
+    window.click(main_window::purge_button);
     rows_after = grid_rows();
   };
   run_tool();
@@ -263,6 +266,29 @@ TEST_F(PurgeTest, ClosingTheWindowDuringARunIsRefusedAndTheRunGoesOn) {
   EXPECT_TRUE(read_client_table().empty());
   const auto texts = box_texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Brisanje je u tijeku. Pričekajte kraj."), texts.end());
+}
+
+// While the run works the purge button names the client in hand and takes no click;
+// once it has ended, the button has its own caption back and takes clicks again.
+TEST_F(PurgeTest, ThePurgeButtonShowsTheClientInHandDuringTheRun) {
+  write_client_table({{1, "Prvi"}, {2, "Šime", true}});
+  boxes.queue_answer(true);
+  std::string caption_during_run, caption_after;
+  bool enabled_during_run = true, enabled_after = false;
+  operator_script = [&](ui::memory::Operator& window) {
+    window.post([&](const ui::memory::Operator&) {
+      caption_during_run = main_window::purge_button_caption();
+      enabled_during_run = main_window::purge_button_enabled();
+    });
+    window.click(main_window::purge_button);
+    caption_after = main_window::purge_button_caption();
+    enabled_after = main_window::purge_button_enabled();
+  };
+  run_tool();
+  EXPECT_EQ(rt::cp1250_to_utf8(caption_during_run), "Šime");
+  EXPECT_FALSE(enabled_during_run);
+  EXPECT_EQ(rt::cp1250_to_utf8(caption_after), "Briši označene");
+  EXPECT_TRUE(enabled_after);
 }
 
 TEST_F(PurgeTest, ARefusedReopenAfterThePackCanBeRetried) {

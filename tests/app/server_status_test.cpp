@@ -57,6 +57,24 @@ TEST_F(ServerStatusUnreadTest, ThePurgeRunDoesNotStart) {
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {2, "Drugi", true}}));
 }
 
+// The shared opens go on unchecked, and the activity log says so once per run of the
+// tool: a second run in the same process says it again.
+TEST_F(ServerStatusUnreadTest, EachRunOfTheToolSaysOnceThatSharingGoesUnchecked) {
+  StatusUnread unread(seams, true);
+  os::ScopedPlatform installed(unread);
+  const std::string told = unknown + "; njihov način dijeljenja se ne provjerava.";
+  std::vector<std::size_t> told_after_run;
+  for (int run = 0; run < 2; ++run) {
+    run_tool();
+    const std::string text = log();
+    std::size_t count = 0;
+    for (std::size_t at = text.find(told); at != std::string::npos; at = text.find(told, at + 1)) ++count;
+    told_after_run.push_back(count);
+  }
+  EXPECT_EQ(told_after_run, (std::vector<std::size_t>{1, 2})) << log();
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {2, "Drugi", true}}));
+}
+
 // The answer went missing between the run's start and its pack.
 TEST_F(ServerStatusUnreadTest, ThePackIsRefusedAndSaysWhy) {
   StatusUnread unread(seams, false);

@@ -1,14 +1,17 @@
 // The delete-mark toggle and the waits for a record another program holds locked.
 #include <gtest/gtest.h>
 
-#include "app/client_list.h"
 #include "app/folder_removal.h"
+#include "app/main_window.h"
+#include "app/mark_toggle.h"
 #include "runtime/os/os.h"
 #include "runtime/text/codepage.h"
 #include "tests/app/tool_fixture.h"
 #include "tests/support/child.h"
 
 namespace {
+
+namespace main_window = delvoka::main_window;
 
 using app_testing::ClientInTable;
 using app_testing::ToolTest;
@@ -51,11 +54,23 @@ class ToggleTest : public ToolTest {
   ChildProcess lock_record(long long record) { return hold_record_lock(record); }
 };
 
+// What a toggle did belongs to the run of the tool it was made in.
+TEST_F(ToggleTest, ARunOfTheToolStartsWithoutTheToggleOfAnEarlierRun) {
+  write_client_table({{1, "Prvi"}});
+  operator_script = [](ui::memory::Operator& window) { window.double_click(main_window::client_grid, 1); };
+  run_tool();
+  ASSERT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}}));
+  delvoka::ToggleOutcome at_start = delvoka::ToggleOutcome::toggled;
+  operator_script = [&](ui::memory::Operator&) { at_start = delvoka::last_toggle(); };
+  run_tool();
+  EXPECT_EQ(at_start, delvoka::ToggleOutcome::none);
+}
+
 TEST_F(ToggleTest, ADoubleClickFlipsTheMarkInTheFileAndTheRow) {
   write_client_table({{1, "Prvi"}, {2, "Drugi", true, true}});
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 1);
-    window.double_click("klijenti", 2);
+    window.double_click(main_window::client_grid, 1);
+    window.double_click(main_window::client_grid, 2);
     rows_after = grid_rows();
   };
   run_tool();
@@ -67,7 +82,7 @@ TEST_F(ToggleTest, ADoubleClickBelowTheRowsChangesNothing) {
   write_client_table({{1, "Prvi"}});
   const std::string table = tree.read("DATA/klijenti.dbf");
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 5);
+    window.double_click(main_window::client_grid, 5);
     rows_after = grid_rows();
   };
   run_tool();
@@ -82,7 +97,7 @@ TEST_F(ToggleTest, WaitsForTheRecordLockAndThenToggles) {
   ReleasingBoxes waiting(boxes, holder, 3);
   ui::ScopedBoxResponder use(waiting);
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 2);
+    window.double_click(main_window::client_grid, 2);
     rows_after = grid_rows();
   };
   run_tool();
@@ -100,7 +115,7 @@ TEST_F(ToggleTest, AGivenUpWaitChangesNothing) {
   const std::string table = tree.read("DATA/klijenti.dbf");
   boxes.queue_wait_cancel_after(3);
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 1);
+    window.double_click(main_window::client_grid, 1);
     rows_after = grid_rows();
   };
   run_tool();
@@ -197,8 +212,8 @@ TEST_F(PurgeLockTest, AWaitingDeletionStaysOnItsRecord) {
   operator_script = [this](ui::memory::Operator& window) {
     // The run lets this double click through at row 2; the toggle moves work area 1
     // to record 1 just before the run waits for record 2's lock.
-    window.post([](const ui::memory::Operator& w) { w.double_click("klijenti", 1); });
-    window.click("Btn1");
+    window.post([](const ui::memory::Operator& w) { w.double_click(main_window::client_grid, 1); });
+    window.click(main_window::purge_button);
     rows_after = grid_rows();
   };
   run_tool();
@@ -217,7 +232,7 @@ TEST_F(ToggleTest, ADoubleClickWithNoRowSelectedTakesNoLock) {
   ChildProcess appender = lock_record(2);
   ASSERT_EQ(appender.read_line(), "locked");
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 0);
+    window.double_click(main_window::client_grid, 0);
     rows_after = grid_rows();
   };
   run_tool();
@@ -252,7 +267,7 @@ TEST_P(ToggleAfterWaitTest, TheMarkChangesOnlyOnTheRowsLiveClient) {
   ui::ScopedBoxResponder use(waiting);
   delvoka::ToggleOutcome outcome = delvoka::ToggleOutcome::none;
   operator_script = [&](ui::memory::Operator& window) {
-    window.double_click("klijenti", 2);
+    window.double_click(main_window::client_grid, 2);
     outcome = delvoka::last_toggle();
   };
   run_tool();

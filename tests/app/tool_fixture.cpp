@@ -2,6 +2,8 @@
 
 #include "app/client_table.h"
 #include "app/delvoka.h"
+#include "app/folder_removal.h"
+#include "app/main_window.h"
 #include "runtime/error/callstack.h"
 #include "runtime/error/errorsys.h"
 #include "runtime/text/codepage.h"
@@ -74,7 +76,7 @@ CHILD_ROUTINE(purge_killed_after_folder) {
   ui::ScriptedBoxes boxes;
   boxes.queue_answer(true);
   ui::memory::Options options;
-  options.event_loop = [](ui::memory::Operator& window) { window.click("Btn1"); };
+  options.event_loop = [](ui::memory::Operator& window) { window.click(delvoka::main_window::purge_button); };
   options.boxes = &boxes;
   ui::memory::install(std::move(options));
   ui::start_up();
@@ -252,7 +254,7 @@ void ToolTest::run_tool() {
 std::vector<std::string> ToolTest::run_one_purge() {
   std::vector<std::string> rows;
   operator_script = [&rows](ui::memory::Operator& window) {
-    window.click("Btn1");
+    window.click(delvoka::main_window::purge_button);
     rows = grid_rows();
   };
   run_tool();
@@ -261,11 +263,9 @@ std::vector<std::string> ToolTest::run_one_purge() {
 
 std::vector<std::string> ToolTest::grid_rows() {
   std::vector<std::string> rows;
-  const long long count = ui::GETPROPERTY("Win1", "klijenti", "itemcount").number().as_int();
-  for (long long n = 1; n <= count; ++n) {
-    const rt::Array row = ui::GETPROPERTY("Win1", "klijenti", "item", rt::Value(n)).array();
-    rows.push_back(std::to_string(row[0].number().as_int()) + "|" + rt::cp1250_to_utf8(row[1].text()) + "|" +
-                   row[2].text());
+  for (long long n = 1; n <= delvoka::main_window::row_count(); ++n) {
+    const delvoka::main_window::GridRow row = delvoka::main_window::row(n);
+    rows.push_back(std::to_string(row.mark) + "|" + rt::cp1250_to_utf8(row.name) + "|" + row.number);
   }
   return rows;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/delvoka.h"
+#include "app/main_window.h"
 #include "tests/app/tool_fixture.h"
 #include "tests/app/window_hands.h"
 #include "tests/support/child.h"
@@ -12,6 +13,8 @@
 #include "ui/ui.h"
 
 namespace {
+
+namespace main_window = delvoka::main_window;
 
 using app_testing::BoxButton;
 using app_testing::ClientInTable;
@@ -76,17 +79,17 @@ TEST_F(WindowToolTest, ThePurgeAsksRemovesTheMarkedClientsFoldersAndRecordAndTel
   tree.write("DATA/FIZO/KL_003/ostaje.txt", "3");
   std::string caption_during_run, caption_after_run;
   bool enabled_during_run = true;
-  hands->add(click_when_listed(3, "Btn1"));
+  hands->add(click_when_listed(3, main_window::purge_button));
   hands->add(press("Nastaviti s brisanjem?", BoxButton::yes));
   hands->add([&] {
     OpenBox box;
     if (!hands->find_box("Završeno.", box)) return false;
-    caption_during_run = hands->caption("Btn1");
-    enabled_during_run = hands->enabled("Btn1");
+    caption_during_run = hands->caption(main_window::purge_button);
+    enabled_during_run = hands->enabled(main_window::purge_button);
     return hands->press_in_box("Završeno.", BoxButton::ok);
   });
   hands->add([&] {
-    caption_after_run = hands->caption("Btn1");
+    caption_after_run = hands->caption(main_window::purge_button);
     return hands->shown_rows() == 2 && hands->close_window();
   });
   run_in_window();
@@ -108,11 +111,12 @@ TEST_F(WindowToolTest, TheLockWaitBoxKeepsClicksAwayRefusesClosingAndClosesWhenT
   ASSERT_EQ(holder.read_line(), "locked");
   OpenBox wait_box;
   bool window_took_input = true, visible_after_refusal = false;
-  hands->add(click_when_listed(3, "Btn1"));
+  hands->add(click_when_listed(3, main_window::purge_button));
   hands->add(press("Nastaviti s brisanjem?", BoxButton::yes));
   hands->add([&] {
     if (!hands->find_box("Čekam da drugi program", wait_box)) return false;
-    window_took_input = hands->takes_input("Klijenti") || hands->takes_input("Btn2");
+    window_took_input =
+        hands->takes_input(main_window::client_grid) || hands->takes_input(main_window::help_button);
     hands->double_click_row(3);
     hands->ask_to_close();
     return true;
@@ -140,7 +144,7 @@ TEST_F(WindowToolTest, TheLockWaitBoxKeepsClicksAwayRefusesClosingAndClosesWhenT
 TEST_F(WindowToolTest, NoAnswerToTheQuestionChangesNothing) {
   write_client_table({{1, "Prvi", true}});
   tree.write("DATA/TUMBRELA/KL_001/knjiga.txt", "1");
-  hands->add(click_when_listed(1, "Btn1"));
+  hands->add(click_when_listed(1, main_window::purge_button));
   hands->add(press("Nastaviti s brisanjem?", BoxButton::no));
   hands->add(close_when_listed(1));
   run_in_window();
@@ -151,7 +155,7 @@ TEST_F(WindowToolTest, NoAnswerToTheQuestionChangesNothing) {
 TEST_F(WindowToolTest, TheHelpButtonShowsItsLineInAnInformationBoxWithTheLettersAsWritten) {
   write_client_table({{1, "Prvi"}});
   OpenBox help;
-  hands->add(click_when_listed(1, "Btn2"));
+  hands->add(click_when_listed(1, main_window::help_button));
   hands->add(
       [&] { return hands->find_box("Dva puta", help) && hands->press_in_box("Dva puta", BoxButton::ok); });
   hands->add(close_when_listed(1));
@@ -166,7 +170,7 @@ TEST_F(WindowToolTest, WhileTheNeBoxIsOpenTheClientStaysLocked) {
   write_client_table({{1, "Prvi", true}, {2, "Drugi"}});
   tree.write("DATA/TUMBRELA/KL_001", "a file where the folder should be");
   std::string probe;
-  hands->add(click_when_listed(2, "Btn1"));
+  hands->add(click_when_listed(2, main_window::purge_button));
   hands->add(press("Nastaviti s brisanjem?", BoxButton::yes));
   hands->add([&] {
     OpenBox box;

@@ -4,7 +4,7 @@
 
 #include "engine/db.h"
 #include "engine/dbf1/table.h"
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 #include "runtime/text/codepage.h"
 #include "runtime/values/routines.h"
 #include "tests/engine/engine_fixture.h"
@@ -54,7 +54,7 @@ TEST_F(FormatTest, RecordCountComesFromTheFileSizeAndAHeaderWriteStoresIt) {
   for (int i = 1; i <= 98; ++i) table.row(' ', client_texts(i, "K"));
   table.stored_count(100).no_end_marker().raw("half a record");
   const std::string path = write_table("t.dbf", table);
-  auto opened = dbf1::Table::open({"DBFNTX", path, false, false});
+  auto opened = dbf1::Table::open({"DBFNTX", path});
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->record_count(), 98u);
   ASSERT_TRUE(opened->write_header());

@@ -3,7 +3,7 @@
 #include "engine/db.h"
 #include "engine/errors.h"
 #include "engine/transfer_map.h"
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 
 namespace db {
 

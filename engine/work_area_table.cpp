@@ -1,4 +1,4 @@
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 
 #include <algorithm>
 
@@ -178,7 +178,9 @@ bool open_into_area(int number, const Driver& driver, std::string_view file,
                     const std::optional<std::string>& alias, bool shared, bool read_only) {
   if (rt::setting_number(rt::set_id::autoshare) == 2) shared = false;
   const std::string path = table_file_name(file);
-  std::unique_ptr<dbf1::Table> table = dbf1::Table::open({driver.name, path, shared, read_only});
+  std::unique_ptr<dbf1::Table> table =
+      dbf1::Table::open({driver.name, path, shared ? os::Share::shared : os::Share::exclusive,
+                         read_only ? os::Access::read : os::Access::read_write});
   if (!table) return false;
   const std::string given = alias ? *alias : alias_from_file(path);
   if (!given.empty()) {

@@ -2,7 +2,7 @@
 // field access through an alias.
 #include "engine/db.h"
 #include "engine/errors.h"
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 #include "runtime/values/settings.h"
 
 namespace db {
