@@ -1,7 +1,8 @@
 // Every text the tool writes to its logs or shows the operator, as Windows-1250 bytes.
-// The source spells them in UTF-8; they are converted once, on first use.
+// The source spells them in UTF-8, in one table; they are converted once, on first use.
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace delvoka {
@@ -91,5 +92,13 @@ struct Texts {
 };
 
 const Texts& texts();
+
+// A text as the source writes it, in UTF-8, and the member of Texts it becomes.
+struct WrittenText {
+  std::string Texts::*text;
+  const char* utf8;
+};
+// Every text, each once: texts() is converted from this table and nothing else.
+std::span<const WrittenText> written_texts();
 
 }  // namespace delvoka

@@ -3,9 +3,10 @@
 // guard; the shell copy; the layer's start-up and exit steps.
 //
 // No window toolkit shows through this header. The program chooses the toolkit once,
-// before start_up(): the Qt window (ui/qt_toolkit.h) or the in-memory window
-// (ui/memory_toolkit.h), which the console front end and the headless tests use. Both
-// sit behind the same name dispatch, so every call below behaves alike on both.
+// before start_up(): the Qt window (ui/qt_toolkit.h), the native Windows controls
+// (ui/win32_toolkit.h) or the in-memory window (ui/memory_toolkit.h), which the console
+// front end and the headless tests use. All three sit behind the same name dispatch, so
+// every call below behaves alike on each.
 //
 // Conventions of every function here:
 //  - Texts (captions, grid texts, box texts, file names) are Windows-1250 bytes; the

@@ -106,7 +106,8 @@ class Table {
   bool lock_file();
   void unlock_all();
   const std::vector<std::uint32_t>& locked_records() const { return locks_.records(); }
-  std::vector<RangeLocks::Range> registered_ranges() const { return ranges_->registered(); }
+  // The tests read the range registry (tests/engine/table_probe.h).
+  friend struct TableProbe;
 
   // --- Packing (exclusive, writable) ---
   // Calls `progress` after every `every` records read; an exception from it stops the

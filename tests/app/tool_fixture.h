@@ -10,7 +10,7 @@
 #include "engine/db.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/child.h"
-#include "ui/boxes.h"
+#include "tests/support/scripted_boxes.h"
 #include "ui/memory_toolkit.h"
 
 namespace app_testing {

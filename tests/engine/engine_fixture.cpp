@@ -2,6 +2,7 @@
 
 #include "runtime/error/errorsys.h"
 #include "runtime/values/settings.h"
+#include "tests/support/settings_reset.h"
 
 namespace engine_test {
 

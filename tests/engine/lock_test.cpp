@@ -15,6 +15,7 @@
 #include "runtime/values/settings.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/fault_platform.h"
+#include "tests/engine/table_probe.h"
 #include "tests/support/child.h"
 
 namespace engine_test {
@@ -37,7 +38,7 @@ class LockTest : public EngineTest {
     ASSERT_TRUE(DBUSEAREA(false, "", path, std::string("OTHER"), true));
   }
   dbf1::Table& table() { return *engine::WorkAreas::of_thread().current_area()->table; }
-  std::vector<dbf1::RangeLocks::Range> ranges() { return table().registered_ranges(); }
+  std::vector<dbf1::RangeLocks::Range> ranges() { return dbf1::TableProbe::registered_ranges(table()); }
 
   std::string path;
 };

@@ -6,6 +6,7 @@
 #include "runtime/text/codepage.h"
 #include "runtime/values/settings.h"
 #include "tests/support/host.h"
+#include "tests/support/settings_reset.h"
 
 namespace {
 

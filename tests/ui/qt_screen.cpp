@@ -1,13 +1,16 @@
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
 
+#include "tests/support/qt_access.h"
 #include "tests/ui/screens.h"
-#include "ui/qt/qt_access.h"
+#include "tests/ui/ui_fixture.h"
 #include "ui/qt_toolkit.h"
 
 namespace ui_testing {
@@ -81,6 +84,32 @@ class QtScreen final : public Screen {
                               QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
       post_mouse(viewport, type, at);
     }
+  }
+
+  bool draws() const override { return true; }
+  Place place(const std::string& control) override {
+    const QRect at = ui::qt::control_widget("Win1", control)->geometry();
+    return {at.x(), at.y(), at.width(), at.height()};
+  }
+  void press_tab() override { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
+  std::string row_picture(int row) override {
+    return ui::qt::picture_shown(grid()->model()->index(row - 1, 0).data(Qt::DecorationRole).value<QIcon>());
+  }
+  int scroll_to_end() override {
+    grid()->scrollToBottom();
+    QApplication::processEvents();
+    return grid()->rowAt(grid()->viewport()->height() - 2) + 1;
+  }
+  bool enabled(const std::string& control) override {
+    return ui::qt::control_widget("Win1", control)->isEnabled();
+  }
+  std::string caption(const std::string& button) override {
+    auto* widget = static_cast<QAbstractButton*>(ui::qt::control_widget("Win1", button));
+    return shown_caption(widget->text().toStdString());
+  }
+  int shown_rows() override { return grid()->model()->rowCount(); }
+  std::string cell_text(int row, int column) override {
+    return grid()->model()->index(row - 1, column - 1).data().toString().toStdString();
   }
 
  private:

@@ -1,9 +1,12 @@
 // The main window's contract as the tool's routines rely on it, held against every
 // toolkit the build has (in memory, Qt, Win32), one table for all: names without
 // regard to case, rows read back as added, the selection, activation, the buttons, the
-// close guard and the toolkit's error records.
+// close guard and the toolkit's error records; and in the windows that are drawn, the
+// controls' places and tab order, the marks' pictures, the texts' letters, the rows
+// taken in at once and the scrolling of a large grid.
 #include <gtest/gtest.h>
 
+#include "runtime/text/codepage.h"
 #include "tests/ui/screens.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/memory_toolkit.h"
@@ -231,6 +234,98 @@ TEST_P(WindowContract, MisuseRaisesTheToolkitsErrorRecord) {
     EXPECT_EQ(error.SUBSYSTEM(), ui::toolkit_subsystem) << misuse.what;
   }
   EXPECT_EQ(get("itemcount"), rt::Value(0)) << "no misused row was added";
+}
+
+TEST_P(WindowContract, ControlsSitWhereTheyAreDefinedInTabOrder) {
+  if (!screen->draws()) GTEST_SKIP() << "the in-memory window has no places and no keyboard";
+  define();
+  activate([&] {
+    const struct {
+      const char* name;
+      ui_testing::Place place;
+    } controls[] = {{"img1", {0, 0, 407, 54}},
+                    {"Klijenti", {10, 70, 370, 330}},
+                    {"Btn1", {120, 410, 160, 22}},
+                    {"Btn2", {360, 410, 20, 22}}};
+    for (const auto& expected : controls) {
+      EXPECT_EQ(screen->place(expected.name), expected.place) << expected.name;
+      EXPECT_TRUE(screen->enabled(expected.name)) << expected.name;
+    }
+    ASSERT_EQ(screen->focused_control(), "Klijenti");
+    for (const char* next : {"Btn1", "Btn2", "Klijenti"}) {
+      screen->press_tab();
+      EXPECT_EQ(screen->focused_control(), next) << "Tab to " << next;
+    }
+    EXPECT_EQ(screen->caption("Btn1"), "Briši označene");
+  });
+}
+
+TEST_P(WindowContract, TheFirstColumnShowsTheMarksPictureAndNoText) {
+  if (!screen->draws()) GTEST_SKIP() << "the in-memory window shows no pictures";
+  define();
+  ui::DOMETHOD("Win1", "Klijenti", "additem", client_row(1, "Marked", "1"));
+  ui::DOMETHOD("Win1", "Klijenti", "additem", client_row(0, "Plain", "2"));
+  ui::DOMETHOD("Win1", "Klijenti", "additem", client_row(7, "No such picture", "3"));
+  const char* pictures[] = {"da", "ne", ""};
+  for (int row = 1; row <= 3; ++row) {
+    EXPECT_EQ(screen->row_picture(row), pictures[row - 1]) << row;
+    EXPECT_EQ(screen->cell_text(row, 1), "") << row;
+  }
+  ui::SETPROPERTY("Win1", "Klijenti", "item", rt::Value(1), client_row(0, "Marked", "1"));
+  EXPECT_EQ(screen->row_picture(1), "ne");
+}
+
+// Every byte but NUL, which no window text carries; the five bytes Windows-1250 leaves
+// undefined show as the C1 controls of the same value.
+TEST_P(WindowContract, EveryByteOfANameAndACaptionShowsAsItsLetter) {
+  std::string every_byte;
+  for (int byte = 1; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+  define();
+  ui::DOMETHOD("Win1", "Klijenti", "additem", client_row(0, every_byte, "1"));
+  ui::DOMETHOD("Win1", "Klijenti", "additem", client_row(0, "\x8A\x81", "2"));
+  ui::SETPROPERTY("Win1", "btn1", "caption", rt::Value(every_byte));
+  EXPECT_EQ(screen->cell_text(1, 2), rt::cp1250_to_utf8(every_byte));
+  EXPECT_EQ(screen->cell_text(2, 2), "\u0160\u0081") << "Windows-1250 0x8A is Š, 0x81 undefined";
+  EXPECT_EQ(screen->caption("Btn1"), rt::cp1250_to_utf8(every_byte));
+}
+
+TEST_P(WindowContract, ButtonCaptionsShowAmpersandsAsTheyAre) {
+  define();
+  ui::SETPROPERTY("Win1", "btn1", "caption", rt::Value(cp("Žito & Co")));
+  EXPECT_EQ(screen->caption("Btn1"), "Žito & Co");
+  ui::SETPROPERTY("Win1", "btn1", "enabled", rt::Value(false));
+  EXPECT_FALSE(screen->enabled("Btn1"));
+}
+
+TEST_P(WindowContract, WhileNotRepaintingRowsAreTakenInAllAtOnce) {
+  define();
+  ui::DOMETHOD("Win1", "Klijenti", "disableupdate");
+  fill(500);
+  EXPECT_EQ(get("itemcount"), rt::Value(500));
+  EXPECT_EQ(get("item", rt::Value(500)), client_row(0, "Klijent 500", "600"));
+  if (screen->draws()) {
+    EXPECT_EQ(screen->shown_rows(), 0) << "not taken in yet";
+  }
+  ui::DOMETHOD("Win1", "Klijenti", "enableupdate");
+  EXPECT_EQ(screen->shown_rows(), 500);
+  EXPECT_EQ(screen->cell_text(500, 2), "Klijent 500");
+}
+
+TEST_P(WindowContract, TenThousandRowsFillAndShow) {
+  define();
+  activate([&] {
+    ui::DOMETHOD("Win1", "Klijenti", "disableupdate");
+    fill(10000);
+    ui::DOMETHOD("Win1", "Klijenti", "enableupdate");
+    ui::DOMETHOD("Win1", "Klijenti", "refresh");
+    ui::PROCESSMESSAGES();
+    EXPECT_EQ(screen->shown_rows(), 10000);
+    EXPECT_EQ(screen->cell_text(10000, 2), "Klijent 10000");
+    EXPECT_EQ(screen->cell_text(10000, 3), "10100");
+    if (screen->draws()) {
+      EXPECT_EQ(screen->scroll_to_end(), 10000) << "the last row shows at the bottom";
+    }
+  });
 }
 
 const ScreenFactory toolkits[] = {

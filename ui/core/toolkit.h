@@ -1,8 +1,8 @@
 // What the name dispatch needs from a window toolkit. The dispatch owns the state the
 // tool reads back (grid rows, button captions and flags, the close guard); a toolkit
 // shows that state and reports what the operator does (selection, focus, clicks,
-// closing). Two toolkits implement it: Qt Widgets (ui/qt) and the in-memory window
-// (ui/memory).
+// closing). Three toolkits implement it: Qt Widgets (ui/qt), the native Windows controls
+// (ui/win32) and the in-memory window (ui/memory).
 #pragma once
 
 #include <functional>

@@ -5,11 +5,19 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 namespace ui::win32 {
 
 HWND window_handle(std::string_view window);
 HWND control_handle(std::string_view window, std::string_view control);
+
+// The text a window or control shows (its caption).
+std::wstring window_text(HWND window);
+
+// The picture a list view's row (0-based) shows in its first column, named as the grid
+// defines its pictures ("ne", "da"); "" for none.
+std::string row_picture(HWND list, int row);
 
 }  // namespace ui::win32

@@ -1,7 +1,8 @@
+#include "tests/support/scripted_boxes.h"
+
 #include <stdexcept>
 
 #include "runtime/os/os.h"
-#include "ui/boxes.h"
 
 namespace ui {
 
