@@ -34,7 +34,9 @@ std::optional<Request> parse_arguments(const std::vector<std::string>& arguments
       request.help = true;
       return request;
     }
+    if (argument == "--version") request.version = true;
   }
+  if (request.version) return request;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const bool has_value = i + 1 < arguments.size();

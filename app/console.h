@@ -16,7 +16,7 @@ namespace delvoka::console {
 
 inline constexpr const char* usage =
     "usage: delvoka-console [--list] [--toggle ROW]... [--purge [--yes]] [--wait SECONDS]\n"
-    "       delvoka-console --help | -h | /?\n"
+    "       delvoka-console --help | -h | /? | --version\n"
     "  without arguments: an interactive session on the terminal\n"
     "  --list          print the clients (mark, number, name)\n"
     "  --toggle ROW    switch the delete mark of grid row ROW (1 is the first)\n"
@@ -25,6 +25,7 @@ inline constexpr const char* usage =
     "  --wait SECONDS  how long to wait for a record another program keeps locked before\n"
     "                  giving that client up (default 60)\n"
     "  --help, -h, /?  print this text and nothing else\n"
+    "  --version       print \"delvoka\" and the version and nothing else\n"
     "exit status: 0 done; 1 the tool stopped before its client list (see the message);\n"
     "             2 a purge left marked clients behind, however it ended (refused, stopped\n"
     "             by Ctrl+C between two clients or in a wait, or by a log line that could\n"
@@ -36,7 +37,8 @@ inline constexpr const char* usage =
     "             when several apply: 3, then 1, 2, 4, 5\n";
 
 struct Request {
-  bool help = false;  // print the usage, do nothing else
+  bool help = false;     // print the usage, do nothing else
+  bool version = false;  // print the version, do nothing else
   bool interactive = true;
   bool list = false;
   std::vector<long long> toggles;
@@ -45,8 +47,8 @@ struct Request {
   int wait_seconds = 60;
 };
 
-// Nullopt for arguments it does not understand. A request for help among any others
-// is a request for help alone.
+// Nullopt for arguments it does not understand. A request for help (else for the
+// version) among any others is a request for that alone.
 std::optional<Request> parse_arguments(const std::vector<std::string>& arguments);
 
 // One run of the console front end: the in-memory window with an event loop that

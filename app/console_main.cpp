@@ -6,6 +6,7 @@
 #include "app/client_table.h"
 #include "app/console.h"
 #include "app/delvoka.h"
+#include "delvoka/version.h"
 #include "runtime/error/errorsys.h"
 #include "runtime/os/os.h"
 #include "runtime/os/terminal.h"
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
   }
   if (request->help) {
     std::cout << delvoka::console::usage;
+    return 0;
+  }
+  if (request->version) {
+    std::cout << "delvoka " << delvoka::version << "\n";
     return 0;
   }
   os::provide_standard_environment();

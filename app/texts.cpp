@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "delvoka/version.h"
 #include "runtime/text/codepage.h"
 
 namespace delvoka {
@@ -55,7 +56,7 @@ constexpr WrittenText written[] = {
     {&Texts::no, "Ne"},
     {&Texts::purge_button, "Briši označene"},
     {&Texts::help_button, "?"},
-    {&Texts::window_caption, "Brisanje klijenata v1.1"},
+    {&Texts::window_caption, "Brisanje klijenata v" DELVOKA_VERSION_MAJOR_MINOR},
     {&Texts::waiting_for_lock, "Čekam da drugi program otpusti klijenta "},
     {&Texts::cancel, "Odustani"},
     {&Texts::purge_in_progress, "Brisanje je u tijeku. Pričekajte kraj."},

@@ -1,11 +1,14 @@
 // The main window's contract as the tool's routines rely on it, held against every
 // toolkit the build has (in memory, Qt, Win32), one table for all: names without
 // regard to case, rows read back as added, the selection, activation, the buttons, the
-// close guard and the toolkit's error records; and in the windows that are drawn, the
-// controls' places and tab order, the marks' pictures, the texts' letters, the rows
-// taken in at once and the scrolling of a large grid.
+// close guard, the toolkit's error records and its name in the error report; and in the
+// windows that are drawn, the controls' places and tab order, the marks' pictures, the
+// texts' letters, the rows taken in at once and the scrolling of a large grid.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "runtime/error/errorsys.h"
 #include "runtime/text/codepage.h"
 #include "tests/ui/screens.h"
 #include "tests/ui/ui_fixture.h"
@@ -55,6 +58,15 @@ class WindowContract : public ::testing::TestWithParam<ScreenFactory> {
   std::unique_ptr<Screen> screen;
   std::function<void()> in_loop;
 };
+
+// The fatal error report's information line says which toolkit the program runs on:
+// the Windows build's window is no Qt window.
+TEST_P(WindowContract, TheErrorReportNamesTheVersionAndThisToolkit) {
+  const std::map<std::string, std::string> own_names = {
+      {"memory", "in-memory window"}, {"qt", "Qt 6"}, {"win32", "Win32"}};
+  EXPECT_EQ(rt::toolkit_version_text(),
+            std::string("Delvoka UI ") + DELVOKA_PROJECT_VERSION + " (" + own_names.at(screen->name()) + ")");
+}
 
 TEST_P(WindowContract, RowsReadBackAsAddedWithANumberFirst) {
   define();

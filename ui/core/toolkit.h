@@ -83,6 +83,8 @@ class WindowPort {
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
+  // The toolkit's own name, as the fatal error report shows it ("Qt 6").
+  virtual std::string name() const = 0;
   virtual std::unique_ptr<WindowPort> create_window(const WindowDefinition& window, WindowHooks hooks) = 0;
   virtual BoxResponder& own_boxes() = 0;
   virtual void process_messages() = 0;

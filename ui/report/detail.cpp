@@ -65,7 +65,7 @@ void write_system(Section& out) {
            STRVALUE(rt::Value(static_cast<std::int64_t>(std::llround(free_mb)))) + " MB");
   out.empty();
   out.line("Operating system...: ", platform.system_name());
-  out.line("Runtime version....: ", rt::toolkit_version_text);
+  out.line("Runtime version....: ", rt::toolkit_version_text());
   out.line("Runtime build date.: ", __DATE__);
   out.line("C/C++ compiler.....: ", std::string("C++ ") + __VERSION__);
   out.line("Multi Threading....: ", "NO");
