@@ -1,31 +1,33 @@
 #include "app/client_table.h"
 
 #include "app/other_programs.h"
+#include "app/tool_run.h"
 #include "engine/db.h"
-#include "runtime/error/error.h"
 #include "runtime/values/routines.h"
 
 namespace delvoka {
 
 namespace {
 
-// A field of the client table that holds a value of another kind than the layout
-// says: the system's own expressions would fail with an argument error here.
-void kind_mismatch(const char* field) {
-  rt::raise({1, 1066, "BASE", 0, "", std::string(client_alias) + "->" + field});
+std::string client_table_file() { return std::string(client_table_for_work) + ".dbf"; }
+
+// The folder that held the table work area 1 opened, as it was at the open. The folder
+// is taken by its path around a look at the table's path, and counts only when that
+// path led to the very file the open holds and the folder stayed the same meanwhile: a
+// tree renamed away during the open leaves no identity, and the purge then refuses.
+std::optional<os::FileId> identify_table_folder() {
+  auto& system = os::platform();
+  const auto folder = system.file_id(data_folder_for_work);
+  const auto table = db::table_file_id();
+  if (!folder.ok() || !table.ok() || !open_table_in_place()) return std::nullopt;
+  const auto folder_after = system.file_id(data_folder_for_work);
+  if (!folder_after.ok() || folder_after.value() != folder.value()) return std::nullopt;
+  return folder.value();
 }
 
-rt::Value field(const char* name) { return db::alias_field(client_alias, name); }
-
-rt::Array row_of(bool marked, const std::string& name, const rt::Number& number) {
-  // Built element by element: a braced list would copy every value once more, and the
-  // grid fill builds thousands of rows.
-  rt::Array row;
-  row.reserve(3);
-  row.emplace_back(marked ? 1 : 0);
-  row.emplace_back(rt::ALLTRIM(name));
-  row.emplace_back(rt::number_text(number));
-  return row;
+// The run of the tool keeps it: the table stays open in work area 1 for the whole run.
+void note_table_folder(std::optional<os::FileId> folder) {
+  if (ToolRun* run = ToolRun::current()) run->opened_table_folder = folder;
 }
 
 }  // namespace
@@ -43,46 +45,25 @@ rt::Value current_layout() {
                              row("TELEFON", "C", 35), row("GRUPA", "C", 20), row("BRISATI", "L", 1)});
 }
 
-rt::Number client_number() {
-  rt::Value broj = field("BROJ");
-  if (broj.is_number()) return broj.number();
-  if (!broj.is_nil()) kind_mismatch("BROJ");
-  return rt::Number::integer(0);
-}
-
-bool client_marked() {
-  rt::Value mark = field("BRISATI");
-  if (!mark.is_logical() && !mark.is_nil()) kind_mismatch("BRISATI");
-  return mark.is_logical() && mark.logical();
-}
-
-rt::Array client_row() {
-  const bool marked = client_marked();
-  rt::Value name = field("NAZIV");
-  if (!name.is_text() && !name.is_nil()) kind_mismatch("NAZIV");
-  return row_of(marked, name.is_text() ? name.text() : std::string(), client_number());
-}
-
-ClientRowReader::ClientRowReader() {
-  if (db::ALIAS() != client_alias) return;
-  mark_ = db::FIELDPOS("BRISATI");
-  name_ = db::FIELDPOS("NAZIV");
-  number_ = db::FIELDPOS("BROJ");
-}
-
-rt::Array ClientRowReader::row() const {
-  if (mark_ == 0 || name_ == 0 || number_ == 0) return client_row();
-  const rt::Value mark = db::FIELDGET(mark_);
-  const rt::Value name = db::FIELDGET(name_);
-  const rt::Value number = db::FIELDGET(number_);
-  if (!mark.is_logical() || !name.is_text() || !number.is_number()) return client_row();
-  return row_of(mark.logical(), name.text(), number.number());
-}
-
 bool open_client_table(bool shared) {
   db::DBSELECTAREA(1);
-  if (held_by_server_client(std::string(client_table_for_work) + ".dbf", shared)) return false;
-  return db::DBUSEAREA(false, {}, client_table_for_work, std::nullopt, shared, false);
+  note_table_folder(std::nullopt);
+  if (held_by_server_client(client_table_file(), shared)) return false;
+  if (!db::DBUSEAREA(false, {}, client_table_for_work, std::nullopt, shared, false)) return false;
+  note_table_folder(identify_table_folder());
+  return true;
+}
+
+std::optional<os::FileId> open_table_folder() {
+  const ToolRun* run = ToolRun::current();
+  return run != nullptr ? run->opened_table_folder : std::nullopt;
+}
+
+bool open_table_in_place() {
+  db::DBSELECTAREA(1);
+  const auto open = db::table_file_id();
+  const auto by_path = os::platform().file_id(client_table_file());
+  return open.ok() && by_path.ok() && open.value() == by_path.value();
 }
 
 }  // namespace delvoka

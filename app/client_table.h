@@ -1,9 +1,10 @@
-// The client table as the routines use it: where it lies, its layout, and the client
-// row built from its current record.
+// The client table as a file: where it lies, its layout, and its open in work area 1.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "runtime/os/os.h"
 #include "runtime/values/value.h"
 
 namespace delvoka {
@@ -23,30 +24,17 @@ std::string client_table_beside_program();
 rt::Value current_layout();
 inline constexpr long long current_field_count = 9;
 
-// The client row of the current record of work area 1: mark index (1 when BRISATI is
-// true), ALLTRIM(NAZIV), ALLTRIM(STR(BROJ)).
-rt::Array client_row();
-// Client rows of the current area read by field positions found once: a fill reads
-// thousands of rows, and finding the fields through the alias for every value costs
-// more than reading the values. Positions are taken only while the current area holds
-// the client table under its alias; otherwise, and for a row with a value that cannot be
-// read, the row is read through the alias as client_row() reads it, which raises the
-// error the system's own expression would.
-class ClientRowReader {
- public:
-  ClientRowReader();
-  rt::Array row() const;
-
- private:
-  long long mark_ = 0, name_ = 0, number_ = 0;
-};
-// The client number of the current record of work area 1.
-rt::Number client_number();
-// Whether the current record of work area 1 carries the delete mark.
-bool client_marked();
-
 // Opens the client table in work area 1 with the given sharing. False when another
-// program keeps it from opening (NETERR).
+// program keeps it from opening (NETERR). An open notes in the run of the tool which
+// folder holds the table it opened, for the purge to find it again whatever is renamed
+// meanwhile.
 bool open_client_table(bool shared);
+// The folder the client table of work area 1 was opened in, by the identity taken at the
+// open; nullopt when none was open in this run of the tool or the open could not be
+// matched to its folder.
+std::optional<os::FileId> open_table_folder();
+// Whether DATA\klijenti.dbf under the current directory still is the file work area 1
+// has open: false once another file (a restored copy) has taken its place.
+bool open_table_in_place();
 
 }  // namespace delvoka

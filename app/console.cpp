@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/client_grid.h"
+#include "app/main_window.h"
+#include "app/mark_toggle.h"
+#include "app/purge.h"
 #include "app/texts.h"
 #include "runtime/error/errorsys.h"
 #include "runtime/os/os.h"
@@ -23,17 +25,18 @@ bool parse_count(const std::string& text, long long& count) {
   return true;
 }
 
-bool any_row_marked() {
-  for (long long n = 1; n <= grid_row_count(); ++n) {
-    if (grid_row(n).mark == 1) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::optional<Request> parse_arguments(const std::vector<std::string>& arguments) {
   Request request;
+  for (const std::string& argument : arguments) {
+    if (argument == "--help" || argument == "-h" || argument == "/?") {
+      request.help = true;
+      return request;
+    }
+    if (argument == "--version") request.version = true;
+  }
+  if (request.version) return request;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const bool has_value = i + 1 < arguments.size();
@@ -84,14 +87,10 @@ class Session::Boxes final : public ui::BoxResponder {
     return terminal_.show(box);
   }
   bool wait(const ui::BoxRequest& box, const std::function<bool()>& poll) override {
-    const bool done = terminal_.wait(box, poll);
-    if (!done) ++waits_given_up_;
-    return done;
+    return terminal_.wait(box, poll);
   }
-  int waits_given_up() const { return waits_given_up_; }
 
  private:
-  int waits_given_up_ = 0;
   const Request& request_;
   ui::memory::TerminalBoxes terminal_;
   std::ostream& out_;
@@ -100,14 +99,14 @@ class Session::Boxes final : public ui::BoxResponder {
 Session::Session(Request request, std::istream& in, std::ostream& out)
     : request_(std::move(request)), in_(in), out_(out), boxes_(std::make_unique<Boxes>(request_, in, out)) {}
 
-Session::~Session() = default;
+Session::~Session() { ui::set_exit_status(std::move(previous_status_)); }
 
-void Session::install_toolkit() {
+void Session::install() {
   ui::memory::Options options;
   options.event_loop = [this](ui::memory::Operator& operator_) { run(operator_); };
   options.boxes = boxes_.get();
-  options.between_events = [this] { stop_if_interrupted(); };
   ui::memory::install(std::move(options));
+  previous_status_ = ui::set_exit_status([this] { return exit_status(); });
 }
 
 void Session::watch_fatal_report() {
@@ -121,16 +120,16 @@ void Session::watch_fatal_report() {
 int Session::exit_status() const {
   if (fatal_) return 3;
   if (!list_shown_) return 1;
-  if (marks_left_) return 2;
+  if (marks_left_ || (in_purge_ && delvoka::marked_clients_left())) return 2;
   if (toggle_given_up_) return 4;
   return no_such_row_ ? 5 : 0;
 }
 
 void Session::print_clients() {
-  const long long rows = grid_row_count();
+  const long long rows = main_window::row_count();
   out_ << "  red  oznaka    broj  klijent\n";
   for (long long n = 1; n <= rows; ++n) {
-    const GridRow row = grid_row(n);
+    const main_window::GridRow row = main_window::row(n);
     char head[48];
     std::snprintf(head, sizeof head, "%5lld  %s  %6s  ", n, row.mark == 1 ? "[ da ]" : "[    ]",
                   rt::cp1250_to_terminal(row.number).c_str());
@@ -141,29 +140,28 @@ void Session::print_clients() {
   out_ << "  klijenata: " << rows << "\n";
 }
 
-// Ctrl+C during the run stops it between two clients, never in the middle of one: a
-// client's folders and its record go together, or the client stays marked.
+// Ctrl+C during the run stops it between two clients, never in the middle of one (a
+// client's folders and its record go together, or the client stays marked), and ends
+// a wait for a client's record at once, the client kept. The run writes its closing
+// lines; then the tool ends, with the status the session has earned.
 void Session::purge(ui::memory::Operator& operator_) {
   os::HeldInterrupt held;
-  operator_.click("Btn1");
-  marks_left_ = any_row_marked();
-  stop_if_interrupted();
-}
-
-// The run passes here between two clients (and once at its end).
-void Session::stop_if_interrupted() {
+  in_purge_ = true;
+  operator_.click(main_window::purge_button);
+  in_purge_ = false;
+  marks_left_ = delvoka::marked_clients_left();
   if (!os::HeldInterrupt::interrupted()) return;
-  marks_left_ = any_row_marked();
   out_ << "prekinuto (Ctrl+C): brisanje je stalo između dva klijenta\n" << std::flush;
-  os::end_process(0);
+  os::end_process(exit_status());
 }
 
-// A toggle the operator (or the --wait limit) gave up changed nothing: the wait box
-// said so.
+// A toggle that changed nothing (the wait for the record given up, or the record no
+// longer that client's) has said so on the terminal.
 void Session::toggle(ui::memory::Operator& operator_, long long row) {
-  const int given_up = boxes_->waits_given_up();
-  operator_.double_click(client_grid, static_cast<int>(row));
-  if (boxes_->waits_given_up() != given_up) toggle_given_up_ = true;
+  operator_.double_click(main_window::client_grid, static_cast<int>(row));
+  const delvoka::ToggleOutcome outcome = delvoka::last_toggle();
+  if (outcome == delvoka::ToggleOutcome::given_up || outcome == delvoka::ToggleOutcome::client_gone)
+    toggle_given_up_ = true;
 }
 
 void Session::run(ui::memory::Operator& operator_) {
@@ -173,7 +171,7 @@ void Session::run(ui::memory::Operator& operator_) {
     return;
   }
   for (long long row : request_.toggles) {
-    if (row < 1 || row > grid_row_count()) {
+    if (row < 1 || row > main_window::row_count()) {
       out_ << "nema retka " << row << "\n";
       no_such_row_ = true;
       continue;
@@ -201,7 +199,7 @@ void Session::interactive(ui::memory::Operator& operator_) {
     } else if (line == "b" || line == "B") {
       purge(operator_);
       print_clients();
-    } else if (parse_count(line, row) && row >= 1 && row <= grid_row_count()) {
+    } else if (parse_count(line, row) && row >= 1 && row <= main_window::row_count()) {
       toggle(operator_, row);
       print_clients();
     } else {

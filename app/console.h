@@ -10,11 +10,13 @@
 
 #include "ui/boxes.h"
 #include "ui/memory_toolkit.h"
+#include "ui/ui.h"
 
 namespace delvoka::console {
 
 inline constexpr const char* usage =
     "usage: delvoka-console [--list] [--toggle ROW]... [--purge [--yes]] [--wait SECONDS]\n"
+    "       delvoka-console --help | -h | /? | --version\n"
     "  without arguments: an interactive session on the terminal\n"
     "  --list          print the clients (mark, number, name)\n"
     "  --toggle ROW    switch the delete mark of grid row ROW (1 is the first)\n"
@@ -22,15 +24,21 @@ inline constexpr const char* usage =
     "  --yes           answer the purge's confirmation with yes (the question is still printed)\n"
     "  --wait SECONDS  how long to wait for a record another program keeps locked before\n"
     "                  giving that client up (default 60)\n"
+    "  --help, -h, /?  print this text and nothing else\n"
+    "  --version       print \"delvoka\" and the version and nothing else\n"
     "exit status: 0 done; 1 the tool stopped before its client list (see the message);\n"
-    "             2 a purge left marked clients behind (also when Ctrl+C stopped it, which\n"
-    "             it does between two clients); 3 the fatal error report ended it;\n"
-    "             4 a toggle was given up (another program kept the client's record locked);\n"
+    "             2 a purge left marked clients behind, however it ended (refused, stopped\n"
+    "             by Ctrl+C between two clients or in a wait, or by a log line that could\n"
+    "             not be written); 3 the fatal error report ended it;\n"
+    "             4 a toggle was given up (another program kept the client's record locked,\n"
+    "             or deleted or renumbered it while the toggle waited);\n"
     "             5 a --toggle named a row the grid does not have (the rest was carried out);\n"
     "             64 arguments it does not understand;\n"
     "             when several apply: 3, then 1, 2, 4, 5\n";
 
 struct Request {
+  bool help = false;     // print the usage, do nothing else
+  bool version = false;  // print the version, do nothing else
   bool interactive = true;
   bool list = false;
   std::vector<long long> toggles;
@@ -39,17 +47,24 @@ struct Request {
   int wait_seconds = 60;
 };
 
-// Nullopt for arguments it does not understand.
+// Nullopt for arguments it does not understand. A request for help (else for the
+// version) among any others is a request for that alone.
 std::optional<Request> parse_arguments(const std::vector<std::string>& arguments);
 
-// One run of the console front end: installs the in-memory window with an event loop
-// that carries out the request (or talks with the operator), and boxes that print to
-// the terminal and read the answers from it (or take the --yes answer).
+// One run of the console front end: the in-memory window with an event loop that
+// carries out the request (or talks with the operator), boxes that print to the
+// terminal and read the answers from it (or take the --yes answer), and the status the
+// process ends with.
 class Session {
  public:
   Session(Request request, std::istream& in, std::ostream& out);
+  // Gives the layer back the exit status it had before install().
   ~Session();
-  void install_toolkit();
+  // Installs the session in the user-interface layer: its window and boxes, and its
+  // exit status as the status of every end the layer makes (ui::set_exit_status), so the
+  // process ends with what the run has earned however it ends: the operator closing the
+  // tool, a refusal inside the purge run, the refused second copy, the fatal error report.
+  void install();
   // Counts a fatal error report; call after the layer's start-up installed the report.
   void watch_fatal_report();
   // The exit status the run has earned so far (see usage).
@@ -60,7 +75,6 @@ class Session {
   void interactive(ui::memory::Operator& window);
   void purge(ui::memory::Operator& window);
   void toggle(ui::memory::Operator& window, long long row);
-  void stop_if_interrupted();
   void print_clients();
 
   class Boxes;
@@ -68,7 +82,9 @@ class Session {
   std::istream& in_;
   std::ostream& out_;
   std::unique_ptr<Boxes> boxes_;
+  ui::ExitStatus previous_status_;
   bool list_shown_ = false;
+  bool in_purge_ = false;  // the process may end inside the run (the operator ended the tool)
   bool marks_left_ = false;
   bool toggle_given_up_ = false;
   bool no_such_row_ = false;

@@ -1,12 +1,12 @@
 // The console front end: the same routines on a machine without a display. The window
 // lives in memory; the operator lists the clients, toggles marks by row and starts the
 // purge run from the terminal (or from the command line, for unattended use).
-#include <cstdlib>
 #include <iostream>
 
 #include "app/client_table.h"
 #include "app/console.h"
 #include "app/delvoka.h"
+#include "delvoka/version.h"
 #include "runtime/error/errorsys.h"
 #include "runtime/os/os.h"
 #include "runtime/os/terminal.h"
@@ -15,22 +15,6 @@
 #include "ui/ui.h"
 
 namespace {
-
-// Every way the tool ends goes through the process end with status 0, as the window
-// program must. Unattended scripts need to know how the run went, so this front end
-// ends with the status its session earned instead.
-class SessionStatus final : public os::PlatformWrapper {
- public:
-  explicit SessionStatus(const delvoka::console::Session& session)
-      : os::PlatformWrapper(os::native_platform()), session_(session) {}
-  [[noreturn]] void exit_process(int status) override {
-    target().exit_process(status == 0 ? session_.exit_status() : status);
-    std::abort();
-  }
-
- private:
-  const delvoka::console::Session& session_;
-};
 
 // The window program beside this one: this program's file name without "-console"
 // ("delvoka" here, "delvoka.exe" on Windows), so that both take the same guard.
@@ -51,12 +35,20 @@ int main(int argc, char** argv) {
     std::cerr << delvoka::console::usage;
     return 64;
   }
+  if (request->help) {
+    std::cout << delvoka::console::usage;
+    return 0;
+  }
+  if (request->version) {
+    std::cout << "delvoka " << delvoka::version << "\n";
+    return 0;
+  }
   os::provide_standard_environment();
   rt::ERRORSYS();
+  // Unattended scripts need to know how the run went: the process ends with the status
+  // the session earned, where the window program ends with 0.
   delvoka::console::Session session(*request, os::terminal_input(), os::terminal_output());
-  SessionStatus status(session);
-  os::install_platform(&status);
-  session.install_toolkit();
+  session.install();
   // The window program beside this one and this front end exclude each other: both
   // hold the guard named from the window program's path.
   ui::set_guarded_program(window_program_beside());

@@ -1,6 +1,7 @@
 #include "app/data_tree.h"
 
 #include "app/client_table.h"
+#include "app/texts.h"
 
 namespace delvoka {
 
@@ -34,6 +35,7 @@ DataTree::DataTree() {
     failure_ = data.code();
     return;
   }
+  found_ = data.value()->id();
   auto table_folder = os::platform().file_id(data_folder_for_work);
   if (!table_folder.ok() || table_folder.value() != data.value()->id()) {
     failure_ = os::code::invalid_name;
@@ -49,6 +51,14 @@ os::Result<os::FolderHandle*> DataTree::module(const std::string& name) {
   if (known == modules_.end()) known = modules_.emplace(name, open_strictly(*data_, name)).first;
   if (!known->second.ok()) return Found::failure(known->second.code());
   return known->second.value().get();
+}
+
+std::string DataTree::refusal() const {
+  if (!found_ && failure_ == os::code::invalid_name) return std::string();
+  const std::optional<os::FileId> table_folder = open_table_folder();
+  if (!found_ || !table_folder || *found_ != *table_folder) return texts().tree_not_the_tables;
+  if (!open_table_in_place()) return texts().table_not_the_open_one;
+  return std::string();
 }
 
 RemovalRun::RemovalRun() { running = &tree_; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "runtime/os/os.h"
@@ -24,8 +25,17 @@ class DataTree {
   // when it cannot be told from a twin.
   os::Result<os::FolderHandle*> module(const std::string& name);
 
+  // Why no purge may work in this tree, as the text for the log and the operator; empty
+  // when it may. The tool deletes folders for the clients of the table it has open, so
+  // DATA must be the folder that table was opened in (by its identity at the open, not
+  // by a path that may lead to another tree by now), and the table there must still be
+  // the open one. A DATA that cannot be told from a twin is no refusal: each client
+  // then keeps everything and its log lines say why.
+  std::string refusal() const;
+
  private:
   os::WinCode failure_ = os::code::ok;
+  std::optional<os::FileId> found_;  // the DATA the program's folder holds, if one
   os::Folder data_;
   std::map<std::string, os::Result<os::Folder>> modules_;
 };
@@ -42,6 +52,7 @@ class RemovalRun {
 
   // The run's tree, or nullptr when no run is in progress.
   static DataTree* current();
+  const DataTree& tree() const { return tree_; }
 
  private:
   DataTree tree_;

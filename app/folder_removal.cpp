@@ -1,12 +1,14 @@
 #include "app/folder_removal.h"
 
+#include <new>
 #include <optional>
+#include <vector>
 
 #include "app/activity_log.h"
 #include "app/client_table.h"
 #include "app/data_tree.h"
 #include "app/texts.h"
-#include "runtime/error/callstack.h"
+#include "runtime/error/error.h"
 #include "runtime/files/fileio.h"
 #include "runtime/values/routines.h"
 
@@ -18,55 +20,140 @@ namespace {
 // every subfolder. System entries are left, so their folder stays, as on Windows.
 constexpr const char* removed_entries = "HRD";
 
+// The generic error code "Memory low".
+constexpr long long memory_low = 11;
+
 bool cannot_delete_folder(const std::string& path) {
-  log_activity(texts().cannot_delete_folder + path);
+  log_activity(texts().cannot_delete_folder + os::display_name(path));
   return false;
 }
 
 bool is_folder(const os::DirEntry& entry) { return (entry.attributes & os::attr_directory) != 0; }
 bool is_link(const os::DirEntry& entry) { return (entry.attributes & os::attr_link) != 0; }
 
-bool remove_subfolder(os::FolderHandle& parent, const std::string& name, const std::string& path);
+// What a walk does with the folders it meets.
+enum class WalkMode {
+  remove,  // empties every folder through its one open and then removes it
+  look,    // only opens the folders, to find a mount point before anything is removed
+};
 
-// Deletes everything the folder lists, depth first, in listing order; stops at the
-// first entry that cannot go, after one log line naming it.
-bool empty_folder(os::FolderHandle& folder, const std::string& path) {
-  auto listing = folder.list();
-  if (!listing.ok()) return true;  // the folder's own removal tells whether it is empty
-  for (const os::DirEntry& entry : listing.value()) {
-    if (!rt::selected_by(entry, removed_entries)) continue;
-    const std::string entry_path = path + "\\" + entry.name;
-    if (is_folder(entry)) {
-      if (!remove_subfolder(folder, entry.name, entry_path)) return false;
-    } else if (folder.delete_entry(entry.name) != os::code::ok) {
-      log_activity(texts().cannot_delete_file + entry_path);
-      return false;
-    }
+// A walk through a folder tree, depth first and in listing order. The folders open on
+// the way are kept on a stack of their own instead of the call stack, and the path of
+// the entry in hand is kept once, for the log lines, each level adding its name to it
+// and taking it off again: the walk's memory grows with the depth times one name,
+// however deep the tree.
+class FolderWalk {
+ public:
+  // `path` names the folder the walk begins with.
+  FolderWalk(WalkMode mode, std::string path) : mode_(mode), path_(std::move(path)) {}
+
+  // Walks the folder `name` of `parent`. A removal is true when the folder is gone (or
+  // never was), a look when it holds no mount point; false, after one log line naming
+  // the entry, when the walk stopped there. A mount point is never entered: its
+  // entries belong to what is mounted there, and the folder it stands in cannot go.
+  bool walk(os::FolderHandle& parent, const std::string& name);
+
+ private:
+  struct Level {
+    os::Folder folder;
+    std::string name;                   // as its parent lists it
+    std::vector<os::DirEntry> entries;  // listed once, when it was opened
+    std::size_t next = 0;               // the entry to take next
+    std::size_t path_end = 0;           // the length of its path
+  };
+  enum class Entered { opened, passed, failed };
+
+  Entered enter(os::FolderHandle& parent, const std::string& name);
+  bool take_next_entry(Level& level);
+  bool leave();
+
+  WalkMode mode_;
+  std::string path_;
+  os::FolderHandle* top_parent_ = nullptr;
+  std::vector<Level> levels_;
+};
+
+bool FolderWalk::walk(os::FolderHandle& parent, const std::string& name) {
+  top_parent_ = &parent;
+  Entered top = enter(parent, name);
+  if (top != Entered::opened) return top == Entered::passed;
+  while (!levels_.empty()) {
+    Level& level = levels_.back();
+    path_.resize(level.path_end);
+    if (!(level.next == level.entries.size() ? leave() : take_next_entry(level))) return false;
   }
   return true;
 }
 
-// Removes the subfolder `name` of `parent` with everything in it. The subfolder is
-// opened once and emptied through that open, and only the folder so emptied is removed.
-bool remove_subfolder(os::FolderHandle& parent, const std::string& name, const std::string& path) {
+// Opens a folder and lists it: a folder that is gone is passed; one that cannot be
+// opened stops a removal and is passed by a look (the removal will meet it).
+FolderWalk::Entered FolderWalk::enter(os::FolderHandle& parent, const std::string& name) {
   auto folder = parent.open_folder(name);
-  if (folder.code() == os::code::file_not_found) return true;
-  if (!folder.ok()) return cannot_delete_folder(path);
-  if (!empty_folder(*folder.value(), path)) return false;
-  const os::WinCode removed = parent.remove_folder(name, *folder.value());
-  return removed == os::code::ok || removed == os::code::file_not_found || cannot_delete_folder(path);
+  if (folder.code() == os::code::file_not_found) return Entered::passed;
+  if (!folder.ok() && mode_ == WalkMode::look) return Entered::passed;
+  if (!folder.ok() || !(folder.value()->mount() == parent.mount())) {
+    cannot_delete_folder(path_);
+    return Entered::failed;
+  }
+  auto listing = folder.value()->list();
+  // An unlisted folder's own removal tells whether it is empty.
+  std::vector<os::DirEntry> entries = listing.ok() ? std::move(listing.value()) : std::vector<os::DirEntry>();
+  levels_.push_back(Level{std::move(folder.value()), name, std::move(entries), 0, path_.size()});
+  return Entered::opened;
 }
 
-// Removes the folder spelled `spelled` in `parent`: found without regard to case, never
-// among twins. Nothing there counts as removed; a link there is removed as a link.
-bool remove_named_folder(os::FolderHandle& parent, const std::string& spelled, const std::string& path) {
+bool FolderWalk::take_next_entry(Level& level) {
+  const os::DirEntry& entry = level.entries[level.next++];
+  if (!rt::selected_by(entry, removed_entries)) return true;
+  path_ += "\\";
+  path_ += entry.name;
+  if (is_folder(entry)) return enter(*level.folder, entry.name) != Entered::failed;
+  if (mode_ == WalkMode::look || level.folder->delete_entry(entry.name) == os::code::ok) return true;
+  log_activity(texts().cannot_delete_file + os::display_name(path_));
+  return false;
+}
+
+// Done with the folder on top: a removal removes it, as long as its name still leads
+// to the folder that was emptied.
+bool FolderWalk::leave() {
+  Level done = std::move(levels_.back());
+  levels_.pop_back();
+  if (mode_ == WalkMode::look) return true;
+  os::FolderHandle& parent = levels_.empty() ? *top_parent_ : *levels_.back().folder;
+  const os::WinCode removed = parent.remove_folder(done.name, *done.folder);
+  return removed == os::code::ok || removed == os::code::file_not_found || cannot_delete_folder(path_);
+}
+
+// Walks the folder spelled `spelled` in `parent`: found without regard to case, never
+// among twins. Nothing there counts as removed; a link there is removed as a link, and
+// a look passes both (the removal decides).
+bool walk_named_folder(WalkMode mode, os::FolderHandle& parent, const std::string& spelled,
+                       const std::string& path) {
   auto name = parent.find(spelled);
   if (name.code() == os::code::file_not_found) return true;
-  if (!name.ok()) return cannot_delete_folder(path);
+  if (!name.ok()) return mode == WalkMode::look || cannot_delete_folder(path);
   auto entry = parent.describe(name.value());
   if (entry.ok() && is_link(entry.value()))
-    return parent.delete_entry(name.value()) == os::code::ok || cannot_delete_folder(path);
-  return remove_subfolder(parent, name.value(), path);
+    return mode == WalkMode::look || parent.delete_entry(name.value()) == os::code::ok ||
+           cannot_delete_folder(path);
+  return FolderWalk(mode, path).walk(parent, name.value());
+}
+
+// A walk that runs out of memory may have removed part of a client already: the fatal
+// error report says so, as it does for every failure the tool cannot go on from,
+// instead of an end without a word. The walk's memory is freed before the report runs.
+template <class Work>
+bool reporting_memory_failure(const char* routine, const std::string& folder, Work work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+  }
+  rt::raise({.gencode = memory_low,
+             .subsystem = "BASE",
+             .oscode = os::code::not_enough_memory,
+             .filename = folder,
+             .operation = routine});
+  return false;
 }
 
 std::string client_folder_path(const std::string& module, const rt::Number& client) {
@@ -100,34 +187,56 @@ bool client_folders_unambiguous(const rt::Number& client) {
       if (folder.ok()) code = folder.value()->find(client_folder_name(client)).code();
       if (code != os::code::invalid_name) continue;
       const std::string path = client_folder_path(module, client);
-      log_activity(texts().cannot_delete_folder + path);
-      log_activity(texts().could_not_remove + path);
+      log_activity(texts().cannot_delete_folder + os::display_name(path));
+      log_activity(texts().could_not_remove + os::display_name(path));
       unambiguous = false;
     }
     return unambiguous;
   });
 }
 
-bool DELVOKA(const std::string& module, const rt::Number& client) {
-  ROUTINE("DELVOKA", "delvoka");
-  if (!has_own_folder(client)) return false;
-  const std::string path = client_folder_path(module, client);
-  const bool gone = in_data_tree([&](DataTree& tree) {
-    auto folder = tree.module(module);
-    if (!folder.ok()) return cannot_delete_folder(path);
-    return remove_named_folder(*folder.value(), client_folder_name(client), path);
+bool client_folders_hold_no_mount_point(const rt::Number& client) {
+  if (!has_own_folder(client)) return true;
+  return in_data_tree([&](DataTree& tree) {
+    bool none = true;
+    for (const char* module : module_folders) {
+      auto folder = tree.module(module);
+      if (!folder.ok()) continue;  // the removal tells
+      const std::string path = client_folder_path(module, client);
+      const bool clear = reporting_memory_failure("DELVOKA", path, [&] {
+        return walk_named_folder(WalkMode::look, *folder.value(), client_folder_name(client), path);
+      });
+      if (clear) continue;
+      log_activity(texts().could_not_remove + os::display_name(path));
+      none = false;
+    }
+    return none;
   });
-  if (!gone) log_activity(texts().could_not_remove + path);
-  return gone;
 }
 
-bool DELETEDIR(const std::string& folder) {
-  ROUTINE("DELETEDIR", "delvoka");
-  const std::size_t cut = folder.find_last_of("\\/");
-  const std::string parent_path = cut == std::string::npos ? "." : folder.substr(0, cut == 0 ? 1 : cut);
-  auto parent = os::platform().open_folder(parent_path);
-  if (!parent.ok()) return cannot_delete_folder(folder);
-  return remove_named_folder(*parent.value(), folder.substr(cut == std::string::npos ? 0 : cut + 1), folder);
+bool remove_client_folder(const std::string& module, const rt::Number& client) {
+  if (!has_own_folder(client)) return false;
+  const std::string path = client_folder_path(module, client);
+  return reporting_memory_failure("DELVOKA", path, [&] {
+    const bool gone = in_data_tree([&](DataTree& tree) {
+      auto folder = tree.module(module);
+      if (!folder.ok()) return cannot_delete_folder(path);
+      return walk_named_folder(WalkMode::remove, *folder.value(), client_folder_name(client), path);
+    });
+    if (!gone) log_activity(texts().could_not_remove + os::display_name(path));
+    return gone;
+  });
+}
+
+bool remove_folder_tree(const std::string& folder) {
+  return reporting_memory_failure("DELETEDIR", folder, [&] {
+    const std::size_t cut = folder.find_last_of("\\/");
+    const std::string parent_path = cut == std::string::npos ? "." : folder.substr(0, cut == 0 ? 1 : cut);
+    auto parent = os::platform().open_folder(parent_path);
+    if (!parent.ok()) return cannot_delete_folder(folder);
+    return walk_named_folder(WalkMode::remove, *parent.value(),
+                             folder.substr(cut == std::string::npos ? 0 : cut + 1), folder);
+  });
 }
 
 }  // namespace delvoka

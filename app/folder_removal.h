@@ -1,5 +1,6 @@
-// Removal of a client's folders: DELVOKA removes one client's folder in one module
-// data folder and logs a failure; DELETEDIR removes a folder tree depth first.
+// Removal of a client's folders: one client's folder in one module data folder
+// (DELVOKA's work), a folder tree depth first (DELETEDIR's), and the looks that come
+// before a client loses anything.
 #pragma once
 
 #include <array>
@@ -28,16 +29,27 @@ std::string client_folder_name(const rt::Number& client);
 // the two lines of a failed removal for each module where it cannot; nothing is removed.
 bool client_folders_unambiguous(const rt::Number& client);
 
+// Whether the client's folders hold no mount point: no folder in them, at any depth, and
+// none of them, is where another file system, or another part of one (a bind mount), is
+// mounted. Such a folder's entries are not the client's, and the removal never enters
+// it, so the client could not go whole: looking first keeps every folder of a client
+// that cannot go. Logs the two lines of a failed removal for each module where one is
+// found, the first naming the mount point; changes nothing.
+bool client_folders_hold_no_mount_point(const rt::Number& client);
+
 // Removes the client's folder in the module data folder beside the executable. True
 // when the folder is gone (or never was); false, after logging, when a removal failed.
 // A client without a folder of its own is refused at once: false, nothing touched.
-bool DELVOKA(const std::string& module, const rt::Number& client);
+bool remove_client_folder(const std::string& module, const rt::Number& client);
 
 // Removes a folder tree depth first: files and subfolders, hidden ones too, then the
 // folder. Every folder is opened once and emptied through that open, so a folder
 // renamed or replaced by a link meanwhile never leads a deletion elsewhere; links are
-// removed as links and never entered. Stops at the first failure with one log line
-// naming what could not be removed.
-bool DELETEDIR(const std::string& folder);
+// removed as links and never entered; a mount point is never entered either, and stops
+// the removal as a folder that cannot go. Stops at the first failure with one log line
+// naming what could not be removed. Its memory
+// grows with the depth of the tree times one name; should it still run out, the fatal
+// error report ends the tool (remove_client_folder too).
+bool remove_folder_tree(const std::string& folder);
 
 }  // namespace delvoka

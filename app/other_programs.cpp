@@ -1,9 +1,12 @@
 #include "app/other_programs.h"
 
+#include "app/activity_log.h"
 #include "app/client_table.h"
-#include "app/delvoka.h"
+#include "app/folder_removal.h"
 #include "app/texts.h"
+#include "app/tool_run.h"
 #include "runtime/os/os.h"
+#include "ui/ui.h"
 
 namespace delvoka {
 
@@ -18,33 +21,51 @@ std::vector<std::string> purged_folders() {
   return folders;
 }
 
+std::string server_status_unknown(os::WinCode code, const std::string& consequence) {
+  return texts().server_status_unknown_head + std::to_string(code) + consequence;
+}
+
 }  // namespace
 
 std::string purge_refusal() {
-  bool others_hidden = false;
+  std::string refusal;
   for (const std::string& folder : purged_folders()) {
     switch (os::platform().open_file_sight(folder)) {
       case os::OpenFileSight::network_file_system:
         return texts().purge_refused_network;
+      case os::OpenFileSight::own_process_namespace:
+        refusal = texts().purge_refused_namespace;
+        break;
       case os::OpenFileSight::other_users_hidden:
-        others_hidden = true;
+        if (refusal.empty()) refusal = texts().purge_refused_hidden;
         break;
       case os::OpenFileSight::complete:
         break;
     }
   }
-  return others_hidden ? texts().purge_refused_hidden : std::string();
+  if (!refusal.empty()) return refusal;
+  auto held = os::platform().held_by_file_server_client(std::string(client_table_for_work) + ".dbf",
+                                                        os::Access::read_write, os::Share::shared);
+  return held.ok() ? std::string()
+                   : server_status_unknown(held.code(), texts().server_status_unknown_purge_tail);
 }
 
 bool held_by_server_client(const std::string& path, bool shared) {
-  static bool failure_told = false;
   auto held = os::platform().held_by_file_server_client(path, os::Access::read_write,
                                                         shared ? os::Share::shared : os::Share::exclusive);
   if (held.ok()) return held.value();
-  if (!failure_told) {
-    failure_told = true;
-    log_activity(texts().server_status_unknown_head + std::to_string(held.code()) +
-                 texts().server_status_unknown_tail);
+  if (!shared) {
+    const std::string refusal =
+        server_status_unknown(held.code(), texts().server_status_unknown_exclusive_tail);
+    log_activity(refusal);
+    ui::MSGSTOP(rt::Value(refusal));
+    return true;
+  }
+  // Once per run of the tool; outside a run, every time.
+  ToolRun* run = ToolRun::current();
+  if (run == nullptr || !run->server_status_failure_told) {
+    if (run != nullptr) run->server_status_failure_told = true;
+    log_activity(server_status_unknown(held.code(), texts().server_status_unknown_tail));
   }
   return false;
 }

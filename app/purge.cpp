@@ -1,15 +1,17 @@
-// BRISI and PAKIRAJ: the purge run and the compaction that ends it.
 #include "app/purge.h"
 
-#include "app/client_grid.h"
+#include <set>
+
+#include "app/activity_log.h"
 #include "app/client_table.h"
 #include "app/data_tree.h"
 #include "app/delvoka.h"
+#include "app/main_window.h"
 #include "app/other_programs.h"
-#include "app/record_lock.h"
+#include "app/purge_client.h"
 #include "app/texts.h"
 #include "engine/db.h"
-#include "runtime/error/callstack.h"
+#include "runtime/os/terminal.h"
 #include "runtime/values/routines.h"
 #include "ui/ui.h"
 
@@ -17,82 +19,124 @@ namespace delvoka {
 
 namespace {
 
-// The run in progress, if any.
-struct RunState {
-  bool running = false;
-  long long marked = 0;
-  long long purged = 0;
-  long long row = 0;
-};
-RunState run;
-
-struct RunGuard {
-  RunGuard() { run = RunState{true}; }
-  ~RunGuard() { run.running = false; }
+// Why a run ends before its next client.
+enum class Stop {
+  none,
+  interrupted,  // Ctrl+C, held by the console front end
+  log_lost,     // a line of the activity log could not be written: the trail has a gap
 };
 
-// Removes the client's folder in all thirteen module data folders, all of them
-// whatever failed before; "Ne" at once when the first one fails.
-bool remove_client_folders(const rt::Number& client) {
-  bool all_gone = true;
-  for (std::size_t i = 0; i < module_folders.size(); ++i) {
-    if (DELVOKA(module_folders[i], client)) continue;
-    all_gone = false;
-    if (i == 0) ui::MSGBOX(rt::Value(texts().no));
-  }
-  return all_gone;
+// The purge run in progress: its counts, the row it has reached, and what it did to
+// the rows. It lives while purge_marked_clients() works, and registers itself for that
+// time only, so the window's close guard, the front ends and the fatal error report can
+// ask about the run in progress, and nothing of a run outlives it.
+class PurgeRun {
+ public:
+  PurgeRun() : lines_lost_before_(activity_lines_lost()) { in_progress = this; }
+  ~PurgeRun() { in_progress = nullptr; }
+  PurgeRun(const PurgeRun&) = delete;
+  PurgeRun& operator=(const PurgeRun&) = delete;
+
+  // The run in progress, or nullptr.
+  static PurgeRun* current() { return in_progress; }
+
+  // Purges every marked row, in row order, until the rows end or the run must stop;
+  // then the run's closing lines, and the pack when it ended whole.
+  void work() { end(purge_marked_rows()); }
+  // The pack has taken the deleted records out of the table.
+  void table_packed() { packed_ = true; }
+  // The list has been filled again from the packed table.
+  void rows_refilled() { gone_.clear(); }
+  // Whether row n stands for a record the run deleted, or found deleted, and the table
+  // has since been packed: its mark is no longer a client's.
+  bool row_gone(long long n) const { return packed_ && gone_.contains(n); }
+  std::vector<ui::ReportVariable> counts() const;
+
+ private:
+  static inline PurgeRun* in_progress = nullptr;
+
+  Stop stop_reason() const;
+  Stop purge_marked_rows();
+  void close_client(long long n, ClientOutcome outcome);
+  void end(Stop stop);
+
+  long long marked_ = 0;
+  long long purged_ = 0;
+  long long row_ = 0;
+  const long long lines_lost_before_;
+  // Rows whose records the run deleted, or found deleted: they leave the list with the pack.
+  std::set<long long> gone_;
+  bool packed_ = false;
+};
+
+Stop PurgeRun::stop_reason() const {
+  if (activity_lines_lost() != lines_lost_before_) return Stop::log_lost;
+  if (os::HeldInterrupt::interrupted()) return Stop::interrupted;
+  return Stop::none;
 }
 
-// Whether the current record of work area 1 still is the marked client the row shows.
-// Another program may have changed it since the list was built; its client number
-// must be the row's whole number exactly (a number with decimals shows rounded in the
-// row and names no folder) and its delete mark still set. Logs why when it is not.
-bool record_is_marked_client(long long n, const GridRow& row, const rt::Number& client) {
-  const rt::Number now = client_number();
-  if (!now.is_integer() || !client.is_integer() || now.as_int() != client.as_int()) {
-    log_activity(texts().record_no_longer_client_head + std::to_string(n) +
-                 texts().record_no_longer_client_tail + row.number);
-    return false;
-  }
-  if (!client_marked()) {
-    log_activity(texts().record_no_longer_client_head + std::to_string(n) + texts().record_no_longer_marked);
-    return false;
-  }
-  return true;
+void refuse(const std::string& reason) {
+  log_activity(reason);
+  ui::MSGSTOP(rt::Value(reason));
 }
 
-// Removes the folders and then the record of the client whose record lock is held,
-// once the locked record proves to be the marked client the row shows: nothing goes
-// for a row that no longer stands for that client, and a record of another client is
-// never deleted.
-bool purge_locked_client(long long n, const GridRow& row, const rt::Number& client) {
-  if (!record_is_marked_client(n, row, client)) return false;
-  // Where a name could reach either of two folders, nothing of the client is removed.
-  if (!client_folders_unambiguous(client)) return false;
-  if (!remove_client_folders(client)) return false;
-  db::DBDELETE();
-  return true;
+// The client's closing line, from its row as it stands now.
+void PurgeRun::close_client(long long n, ClientOutcome outcome) {
+  const main_window::GridRow now = main_window::row(n);
+  const std::string client = now.number + " " + now.name;
+  switch (outcome) {
+    case ClientOutcome::purged:
+      ++purged_;
+      gone_.insert(n);
+      log_activity(texts().client + client + texts().purged);
+      break;
+    case ClientOutcome::awaits_pack:
+      gone_.insert(n);
+      log_activity(texts().client + client + texts().awaits_pack);
+      break;
+    case ClientOutcome::kept:
+      log_activity(texts().error_client + client + texts().not_purged);
+      break;
+  }
 }
 
-// Purges the client of a marked row; true when its folders and its record are gone.
-// The record's lock comes first and is held while the folders go, so a client whose
-// lock cannot be had loses nothing, and no other program changes the record between
-// the check and the deletion. Nothing in between lets a toggle through (its unlock
-// would release this lock): the "Ne" box, like every box, keeps the window's input away.
-bool purge_client(long long n, const GridRow& row) {
-  const rt::Number client = rt::VAL(row.number);
-  if (!has_own_folder(client)) {
-    log_activity(texts().number_out_of_range + row.number);
-    return false;
+Stop PurgeRun::purge_marked_rows() {
+  if (const Stop stop = stop_reason(); stop != Stop::none) return stop;
+  clear_folders_of_number_0();
+  for (row_ = 1; row_ <= main_window::row_count(); ++row_) {
+    const long long n = row_;
+    const main_window::GridRow row = main_window::row(n);
+    if (row.mark != 1) continue;
+    if (const Stop stop = stop_reason(); stop != Stop::none) return stop;
+    main_window::show_client_in_purge(row.name);
+    ui::PROCESSMESSAGES();
+    ++marked_;
+    close_client(n, purge_client(n, row));
   }
-  if (!lock_client_record(n, row.name)) {
-    log_activity(texts().gave_up_waiting + row.number);
-    return false;
+  return stop_reason();
+}
+
+// The run's closing lines, however it ended, then the pack when it ended whole. A run
+// that stopped leaves its deleted records marked for the next run to pack.
+void PurgeRun::end(Stop stop) {
+  if (stop == Stop::interrupted) log_activity(texts().run_interrupted);
+  log_activity(texts().marked_total + std::to_string(marked_) + texts().removed_total +
+               std::to_string(purged_));
+  log_activity(texts().end);
+  // The closing lines count too: a run whose end is not in the log does not pack.
+  if (stop == Stop::none && activity_lines_lost() != lines_lost_before_) stop = Stop::log_lost;
+  if (stop == Stop::log_lost) {
+    ui::MSGSTOP(rt::Value(texts().log_lost));
+    return;
   }
-  const bool gone = purge_locked_client(n, row, client);
-  db::DBUNLOCK();
-  if (gone) db::DBCOMMIT();
-  return gone;
+  if (stop == Stop::interrupted) return;  // the front end that holds Ctrl+C says so itself
+  if (marked_ == 0) {
+    ui::MSGINFO(rt::Value(texts().nothing_marked));
+    log_activity(texts().nothing_marked_log);
+  } else {
+    ui::MSGINFO(rt::Value(texts().finished));
+    PAKIRAJ();
+  }
 }
 
 // The run's opening lines, which also prove that the activity log takes lines: a run
@@ -114,21 +158,35 @@ void reopen_shared() {
   }
 }
 
-}  // namespace
-
-bool purge_running() { return run.running; }
-
-std::vector<ui::ReportVariable> report_variables() {
-  std::vector<ui::ReportVariable> variables{{"KLIJENTI", rt::Value(client_table_beside_program()), true}};
-  if (!run.running) return variables;
-  for (const auto& [name, value] :
-       {std::pair{"OZNACENO", run.marked}, {"BRISANO", run.purged}, {"RED", run.row}})
+std::vector<ui::ReportVariable> PurgeRun::counts() const {
+  std::vector<ui::ReportVariable> variables;
+  for (const auto& [name, value] : {std::pair{"OZNACENO", marked_}, {"BRISANO", purged_}, {"RED", row_}})
     variables.push_back({name, rt::Value(value), false});
   return variables;
 }
 
-void BRISI() {
-  ROUTINE("BRISI", "delvoka");
+}  // namespace
+
+bool purge_running() { return PurgeRun::current() != nullptr; }
+
+bool marked_clients_left() {
+  const PurgeRun* run = PurgeRun::current();
+  for (long long n = 1; n <= main_window::row_count(); ++n) {
+    if (main_window::row(n).mark == 1 && !(run != nullptr && run->row_gone(n))) return true;
+  }
+  return false;
+}
+
+std::vector<ui::ReportVariable> report_variables() {
+  std::vector<ui::ReportVariable> variables{{"KLIJENTI", rt::Value(client_table_beside_program()), true}};
+  if (const PurgeRun* run = PurgeRun::current()) {
+    const std::vector<ui::ReportVariable> counts = run->counts();
+    variables.insert(variables.end(), counts.begin(), counts.end());
+  }
+  return variables;
+}
+
+void purge_marked_clients() {
   if (!log_run_header()) {
     ui::MSGSTOP(rt::Value(texts().log_unwritable));
     return;
@@ -136,53 +194,28 @@ void BRISI() {
   // Where the tool cannot see every program that may have a client's files open, it
   // could delete them from under that program: no run starts there.
   if (const std::string refusal = purge_refusal(); !refusal.empty()) {
-    log_activity(refusal);
-    ui::MSGSTOP(rt::Value(refusal));
+    refuse(refusal);
     return;
   }
   if (!ui::MSGYESNO(rt::Value(texts().confirm_purge))) {
     log_activity(texts().declined);
     return;
   }
-  RunGuard guard;
+  PurgeRun run;
   RemovalRun removals;  // the data and module folders are found once for the whole run
-  ui::SETPROPERTY(main_window, purge_button, "enabled", rt::Value(false));
-  for (const char* module : module_folders) DELVOKA(module, rt::Number::integer(0));
-
-  for (run.row = 1; run.row <= grid_row_count(); ++run.row) {
-    const long long n = run.row;
-    const GridRow row = grid_row(n);
-    if (row.mark != 1) continue;
-    ui::SETPROPERTY(main_window, purge_button, "caption", rt::Value(row.name));
-    ui::PROCESSMESSAGES();
-    ++run.marked;
-    const bool gone = purge_client(n, row);
-    const GridRow now = grid_row(n);
-    if (gone) {
-      ++run.purged;
-      log_activity(texts().client + now.number + " " + now.name + texts().purged);
-    } else {
-      log_activity(texts().error_client + now.number + " " + now.name + texts().not_purged);
-    }
+  // The question may have waited for minutes, while another tree was put in place.
+  if (const std::string refusal = removals.tree().refusal(); !refusal.empty()) {
+    refuse(refusal);
+    return;
   }
-
-  log_activity(texts().marked_total + std::to_string(run.marked) + texts().removed_total +
-               std::to_string(run.purged));
-  log_activity(texts().end);
-  if (run.marked == 0) {
-    ui::MSGINFO(rt::Value(texts().nothing_marked));
-    log_activity(texts().nothing_marked_log);
-  } else {
-    ui::MSGINFO(rt::Value(texts().finished));
-    PAKIRAJ();
-  }
+  main_window::disable_purge_button();
+  run.work();
   POPUNI();
-  ui::SETPROPERTY(main_window, purge_button, "caption", rt::Value(texts().purge_button));
-  ui::SETPROPERTY(main_window, purge_button, "enabled", rt::Value(true));
+  run.rows_refilled();
+  main_window::restore_purge_button();
 }
 
-void PAKIRAJ() {
-  ROUTINE("PAKIRAJ", "delvoka");
+void pack_client_table() {
   db::DBCLOSEALL();
   if (!open_client_table(false)) {
     ui::MSGINFO(rt::Value(texts().cannot_open_for_pack));
@@ -190,6 +223,7 @@ void PAKIRAJ() {
     return;
   }
   db::DBPACK();
+  if (PurgeRun* run = PurgeRun::current()) run->table_packed();
   db::DBCLOSEALL();
   reopen_shared();
 }

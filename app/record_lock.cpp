@@ -5,6 +5,7 @@
 #include "app/texts.h"
 #include "engine/db.h"
 #include "runtime/os/os.h"
+#include "runtime/os/terminal.h"
 #include "ui/ui.h"
 
 namespace delvoka {
@@ -22,16 +23,19 @@ bool try_lock(long long record) {
 
 }  // namespace
 
-bool lock_client_record(long long record, const std::string& client_name) {
+RecordLock lock_client_record(long long record, const std::string& client_name) {
+  if (try_lock(record)) return RecordLock::taken;
   // The first second passes without the box and without letting events through: no
   // other routine may move work area 1 while this one waits for its record.
   const auto started = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - started < quiet_wait) {
-    if (try_lock(record)) return true;
+    if (os::HeldInterrupt::interrupted()) return RecordLock::given_up;
     os::platform().sleep_ms(retry_pause_ms);
+    if (try_lock(record)) return RecordLock::taken_after_wait;
   }
-  return ui::wait_box(texts().waiting_for_lock + client_name + ".", texts().cancel,
-                      [record] { return try_lock(record); });
+  const bool taken = ui::wait_box(texts().waiting_for_lock + client_name + ".", texts().cancel,
+                                  [record] { return try_lock(record); });
+  return taken ? RecordLock::taken_after_wait : RecordLock::given_up;
 }
 
 }  // namespace delvoka

@@ -1,10 +1,14 @@
-// MAIN: the tool's start-up and its main window.
+#include "app/startup.h"
+
+#include "app/activity_log.h"
 #include "app/client_table.h"
 #include "app/delvoka.h"
+#include "app/main_window.h"
 #include "app/purge.h"
 #include "app/texts.h"
+#include "app/tool_run.h"
+#include "app/unfinished_removals.h"
 #include "engine/db.h"
-#include "runtime/error/callstack.h"
 #include "runtime/files/fileio.h"
 #include "runtime/os/os.h"
 #include "runtime/values/routines.h"
@@ -46,56 +50,20 @@ bool finish_interrupted_pack() {
   return true;
 }
 
-bool may_close() {
-  if (!purge_running()) return true;
-  ui::MSGINFO(rt::Value(texts().purge_in_progress));
-  return false;
-}
-
-// The window's actions are blocks of MAIN: while one runs, the call stack of a fatal error
-// report lists it as "(b)MAIN", at the line that defines it, between the routine it
-// called and MAIN itself.
-ui::Action main_action(void (*block)(), int line = __builtin_LINE()) {
-  return [block, line] {
-    const rt::RoutineFrame frame("(b)MAIN", line, "delvoka");
-    block();
-  };
-}
-
-void define_main_window() {
-  ui::DEFINEWINDOW(
-      {"Win1", texts().window_caption, 0, 0, 400, 480, "app", false, true, false, main_action(POPUNI)});
-  ui::DEFINEIMAGE({"img1", 0, 0, 407, 54, "zef"});
-  ui::DEFINEGRID({"Klijenti",
-                  10,
-                  70,
-                  370,
-                  330,
-                  {{"Brisati", 50}, {"Klijent", 260}, {"Broj", 40}},
-                  {"ne", "da"},
-                  1,
-                  main_action(PROMJENI)});
-  ui::DEFINEBUTTON({"Btn1", 120, 410, 160, 22, texts().purge_button, main_action(BRISI)});
-  ui::DEFINEBUTTON({"Btn2", 360, 410, 20, 22, texts().help_button,
-                    main_action([] { ui::MSGINFO(rt::Value(texts().help)); })});
-  ui::ENDWINDOW();
-  ui::set_close_guard("Win1", may_close);
-}
-
 }  // namespace
 
-void MAIN() {
-  ROUTINE("MAIN", "delvoka");
+void run_tool() {
+  ToolRun run;  // its routines change it through ToolRun::current()
   const std::string full_path = client_table_beside_program();
   rt::SET(rt::set_id::deleted, rt::Value("Off"));
   rt::SET(rt::set_id::date_format, rt::Value(rt::SETCENTURY() ? "dd.mm.yyyy" : "dd.mm.yy"));
   ui::SETMULTIPLE(false);
   if (!rt::FILE(full_path)) {
-    ui::MSGINFO(rt::Value(texts().cannot_find_file + full_path));
+    ui::MSGINFO(rt::Value(texts().cannot_find_file + os::display_name(full_path)));
     return;
   }
   if (!one_data_tree()) {
-    ui::MSGSTOP(rt::Value(texts().other_tree + full_path));
+    ui::MSGSTOP(rt::Value(texts().other_tree + os::display_name(full_path)));
     return;
   }
   if (!finish_interrupted_pack()) return;
@@ -104,10 +72,10 @@ void MAIN() {
     ui::MSGINFO(rt::Value(texts().cannot_open_table));
     return;
   }
+  report_unfinished_removals();
   ui::set_report_variables(report_variables);
-  define_main_window();
-  ui::DOMETHOD("Win1", "Center");
-  ui::DOMETHOD("Win1", "Activate");
+  main_window::define();
+  main_window::show();
 }
 
 }  // namespace delvoka

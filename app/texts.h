@@ -1,7 +1,8 @@
 // Every text the tool writes to its logs or shows the operator, as Windows-1250 bytes.
-// The source spells them in UTF-8; they are converted once, on first use.
+// The source spells them in UTF-8, in one table; they are converted once, on first use.
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace delvoka {
@@ -62,8 +63,42 @@ struct Texts {
   std::string log_unwritable;
   std::string purge_refused_hidden;
   std::string purge_refused_network;
+  // Samba's status unread: the purge run and the exclusive opens are refused
+  std::string server_status_unknown_purge_tail;
+  std::string server_status_unknown_exclusive_tail;
+  // Upgrade log "Kopiraj.log"
+  std::string unknown_layout;
+  std::string table_changed_during_upgrade;
+  // Purge run: the tree it works in, the records it meets, and how it ends
+  std::string tree_not_the_tables;
+  std::string table_not_the_open_one;
+  std::string number_unknown_head;
+  std::string number_unknown_tail;
+  std::string number_shared_head;
+  std::string number_shared_tail;
+  std::string zero_folders_cleared;
+  std::string zero_folders_kept;
+  std::string awaits_pack;
+  std::string removal_starts;
+  std::string removal_cut_short;
+  std::string folder_left_in;
+  std::string folder_left_nowhere;
+  std::string run_interrupted;
+  std::string log_lost;
+  // Toggle
+  std::string toggle_client_gone_head;
+  std::string toggle_client_gone_tail;
+  std::string purge_refused_namespace;
 };
 
 const Texts& texts();
+
+// A text as the source writes it, in UTF-8, and the member of Texts it becomes.
+struct WrittenText {
+  std::string Texts::*text;
+  const char* utf8;
+};
+// Every text, each once: texts() is converted from this table and nothing else.
+std::span<const WrittenText> written_texts();
 
 }  // namespace delvoka

@@ -26,6 +26,7 @@
 
 #include "app/data_tree.h"
 #include "app/delvoka.h"
+#include "app/folder_removal.h"
 #include "bench/bench_support.h"
 #include "runtime/os/os.h"
 #include "runtime/values/value.h"

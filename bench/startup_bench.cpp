@@ -29,7 +29,7 @@
 #include "engine/db.h"
 #include "runtime/error/errorsys.h"
 #include "runtime/os/os.h"
-#include "ui/qt/qt_access.h"
+#include "tests/support/qt_access.h"
 #include "ui/qt_toolkit.h"
 #include "ui/ui.h"
 

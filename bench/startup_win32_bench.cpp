@@ -31,8 +31,8 @@
 #include "runtime/error/errorsys.h"
 #include "runtime/os/os.h"
 #include "tests/support/host.h"
+#include "tests/support/win32_access.h"
 #include "ui/ui.h"
-#include "ui/win32/win32_access.h"
 #include "ui/win32_toolkit.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/os/os.h"
 #include "runtime/values/value.h"
 
 namespace db {
@@ -71,6 +72,10 @@ rt::Value FIELDGET(long long position);
 bool FIELDPUT(long long position, const rt::Value& value);
 // Position of a field by name (upper-cased, trimmed, at most 63 characters); 0 when absent.
 long long FIELDPOS(std::string_view name);
+// The bytes a field of the current record holds, before any decoding: what another
+// program wrote there, where FIELDGET reads " 1e2" as 1. Empty when the position is
+// outside the fields or the record cannot be read.
+std::string field_bytes(long long position);
 // Field descriptions of the current area: name, type letter, length, decimals.
 struct FieldInfo {
   std::string name;
@@ -84,6 +89,11 @@ std::vector<FieldInfo> DBSTRUCT();
 // current area as it was.
 rt::Value alias_field(std::string_view alias, std::string_view field);
 void assign_alias_field(std::string_view alias, std::string_view field, const rt::Value& value);
+
+// Which file the table of the current area reaches through its open (the identity
+// Platform::file_id gives a path): a file renamed or copied over it since the open is
+// another file. 6 when the area holds no table.
+os::Result<os::FileId> table_file_id();
 
 // --- Locks ------------------------------------------------------------------------
 

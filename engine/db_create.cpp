@@ -4,7 +4,7 @@
 #include "engine/db.h"
 #include "engine/dbf1/field_definition.h"
 #include "engine/errors.h"
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 
 namespace db {
 

@@ -1,9 +1,9 @@
-// The database functions that move the cursor, read and write fields, lock, delete
-// and pack, each on the current work area.
+// The database functions that move the cursor, read and write fields, append a blank
+// record, lock, delete and pack, each on the current work area.
 #include "engine/db.h"
 #include "engine/dbf1/pack_marker.h"
 #include "engine/errors.h"
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 
 namespace db {
 
@@ -94,6 +94,20 @@ long long FIELDPOS(std::string_view name) {
   return table ? static_cast<long long>(table->field_position(name)) : 0;
 }
 
+std::string field_bytes(long long position) {
+  dbf1::Table* table = current_table();
+  if (table == nullptr || position < 1 || static_cast<std::size_t>(position) > table->fields().size() ||
+      !table->load())
+    return std::string();
+  const dbf1::Field& field = table->fields()[static_cast<std::size_t>(position) - 1];
+  return table->record_bytes().substr(field.offset, field.length);
+}
+
+os::Result<os::FileId> table_file_id() {
+  dbf1::Table* table = current_table();
+  return table ? table->file_id() : os::Result<os::FileId>::failure(os::code::invalid_handle);
+}
+
 std::vector<FieldInfo> DBSTRUCT() {
   std::vector<FieldInfo> structure;
   if (dbf1::Table* table = current_table()) {
@@ -101,6 +115,11 @@ std::vector<FieldInfo> DBSTRUCT() {
       structure.push_back({field.name, field.type, static_cast<int>(field.length), field.decimals});
   }
   return structure;
+}
+
+bool DBAPPEND(bool release_others) {
+  dbf1::Table* table = table_for("DBAPPEND");
+  return table != nullptr && table->append(release_others);
 }
 
 bool RLOCK() {

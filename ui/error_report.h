@@ -1,7 +1,7 @@
 // The fatal error report: what happens to an error record that the error handler does
 // not absorb. An entry goes to the HTML error log beside the program file, the error
 // is shown in a "Program Error" box, the windows are released, the tables closed and
-// the process ends with exit status 0. start_up() installs it (rt::set_fatal_report).
+// the process ends (EXITPROCESS). start_up() installs it (rt::set_fatal_report).
 //
 // Safe form: every value inserted into the HTML log (descriptions, file names,
 // operations, paths, names and values of settings and variables) is HTML-escaped, so

@@ -68,7 +68,8 @@ class Operator {
 // until a line is an answer (da, d, yes, y or ne, n, no, any case); an empty line is no
 // answer, since a stray Enter must not start a purge; the end of input answers No. A
 // wait box prints its text and polls until poll returns true, or gives up (as the
-// box's button would) after give_up_after_ms when that is set.
+// box's button would) after give_up_after_ms when that is set, or at once on Ctrl+C
+// while the front end holds it (os::HeldInterrupt).
 class TerminalBoxes final : public BoxResponder {
  public:
   TerminalBoxes(std::istream& in, std::ostream& out) : in_(in), out_(out) {}

@@ -3,9 +3,10 @@
 // guard; the shell copy; the layer's start-up and exit steps.
 //
 // No window toolkit shows through this header. The program chooses the toolkit once,
-// before start_up(): the Qt window (ui/qt_toolkit.h) or the in-memory window
-// (ui/memory_toolkit.h), which the console front end and the headless tests use. Both
-// sit behind the same name dispatch, so every call below behaves alike on both.
+// before start_up(): the Qt window (ui/qt_toolkit.h), the native Windows controls
+// (ui/win32_toolkit.h) or the in-memory window (ui/memory_toolkit.h), which the console
+// front end and the headless tests use. All three sit behind the same name dispatch, so
+// every call below behaves alike on each.
 //
 // Conventions of every function here:
 //  - Texts (captions, grid texts, box texts, file names) are Windows-1250 bytes; the
@@ -182,9 +183,18 @@ bool MSGYESNO(const rt::Value& message, const BoxOptions& options = {});
 // double clicks run their actions) and returns as soon as none is left.
 void PROCESSMESSAGES();
 
-// Ends the process at once with exit status 0 (through os::end_process, which tests
-// observe): no exit routine runs and no table is closed.
+// Ends the process at once (through os::end_process, which tests observe): no exit
+// routine runs and no table is closed. The status is 0, as the window program's is for
+// every end, unless a front end has given the layer its own (set_exit_status).
 [[noreturn]] void EXITPROCESS();
+
+// Where the status of every end the layer makes comes from (EXITPROCESS, and so the exit
+// routine, the refused second copy and the fatal error report). It is asked at the
+// moment the process ends, so that a front end that reports how the run went (the
+// console) counts everything up to that moment, also when the end comes in the middle of
+// a routine. Empty: 0. Returns the provider it replaces.
+using ExitStatus = std::function<int()>;
+ExitStatus set_exit_status(ExitStatus status);
 
 // Rebuilds the table of standard messages for the current language (English).
 void INITMESSAGES();
@@ -232,8 +242,7 @@ int SHELLFILES(long long owner, const rt::Value& sources, const rt::Value& targe
 // rt::set_fatal_report.
 void start_up();
 
-// The exit routine: ends the process at once with exit status 0 (EXITPROCESS), before
-// any table is closed.
+// The exit routine: ends the process at once (EXITPROCESS), before any table is closed.
 [[noreturn]] void exit_routine();
 
 }  // namespace ui

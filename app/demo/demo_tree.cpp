@@ -9,15 +9,20 @@
 //
 // A tree laid out before is kept, with the logs and marks of the runs on it, unless
 // --reset asks for a new one; even then it is replaced only when this program made it
-// (a marker file says so).
+// (a marker file says so). A tree whose laying out did not end (the marker says so too)
+// is laid out anew. Exit status: 0 laid out or kept, 1 refused or failed, 2 usage.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <stdexcept>
 
 #include "app/client_table.h"
 #include "app/folder_removal.h"
 #include "engine/db.h"
 #include "runtime/error/errorsys.h"
+#include "runtime/os/os.h"
 #include "runtime/text/codepage.h"
 #include "runtime/values/routines.h"
 
@@ -26,6 +31,18 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* marker = ".delvoka-demo";
+constexpr const char* laying_out = "delvoka-demo-tree is laying out this tree\n";
+constexpr const char* made = "made by delvoka-demo-tree\n";
+
+// The standard library's paths take UTF-8 as the layer's system text is, so a folder
+// keeps its letters on every system; the ANSI forms of a Windows path would lose them.
+fs::path path_of(const std::string& system_text) {
+  return fs::path(std::u8string(system_text.begin(), system_text.end()));
+}
+std::string text_of(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 struct DemoClient {
   int number;
@@ -69,7 +86,7 @@ rt::Value layout_of_old_table() {
 }
 
 bool write_client_table(const fs::path& data) {
-  const std::string table = (data / "klijenti.dbf").string();
+  const std::string table = text_of(data / "klijenti.dbf");
   if (!db::DBCREATE(table, layout_of_old_table())) return false;
   db::DBSELECTAREA(1);
   if (!db::DBUSEAREA(false, {}, table, std::nullopt, false, false)) return false;
@@ -90,7 +107,15 @@ bool write_client_table(const fs::path& data) {
 
 void write_text(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + text_of(file));
+}
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void write_client_folders(const fs::path& data) {
@@ -116,39 +141,81 @@ void write_client_folders(const fs::path& data) {
   fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
-}  // namespace
+// A failure of the table engine ends the program with status 1 and says why, where the
+// tool's own error handling would end it with 0.
+void end_on_engine_failure() {
+  rt::set_fatal_report([](rt::ERROR_& error) {
+    std::cerr << "cannot lay out the demo data tree: " << error.DESCRIPTION() << " "
+              << os::display_name(error.FILENAME()) << " (" << error.OSCODE() << ")\n";
+    os::end_process(1);
+  });
+}
 
-int main(int argc, char** argv) {
-  const bool reset = argc == 3 && std::string(argv[2]) == "--reset";
-  if (argc != 2 && !reset) {
-    std::cerr << "usage: delvoka-demo-tree FOLDER [--reset]\n";
-    return 2;
-  }
-  rt::ERRORSYS();
-  const fs::path folder = fs::absolute(argv[1]);
-  const fs::path data = folder / "DATA";
-  if (fs::exists(data) && !fs::exists(folder / marker)) {
-    std::cerr << data << " exists and was not made by this program; it is left alone.\n";
-    return 1;
-  }
-  if (fs::exists(data) && !reset) {
-    std::cout << "demo data tree kept in " << folder.string()
-              << " with its logs and marks (--reset lays it anew)\n";
-    return 0;
-  }
+void remove_old_tree(const fs::path& folder, const fs::path& data) {
   std::error_code ignored;
   for (auto& entry : fs::recursive_directory_iterator(data, ignored))
     fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
   fs::remove_all(data, ignored);
   for (const char* log : {"Delvoka.log", "Kopiraj.log", "ErrorLog.htm", "error.log"})
     fs::remove(folder / log, ignored);
+}
+
+int lay_out(const fs::path& folder, bool reset) {
+  const fs::path data = folder / "DATA";
+  const bool ours = fs::exists(folder / marker);
+  if (fs::exists(data) && !ours) {
+    std::cerr << os::display_name(text_of(data))
+              << " exists and was not made by this program; it is left alone.\n";
+    return 1;
+  }
+  if (fs::exists(data) && !reset && read_text(folder / marker) == made) {
+    std::cout << "demo data tree kept in " << os::display_name(text_of(folder))
+              << " with its logs and marks (--reset lays it anew)\n";
+    return 0;
+  }
+  remove_old_tree(folder, data);
   fs::create_directories(data);
-  write_text(folder / marker, "made by delvoka-demo-tree\n");
+  write_text(folder / marker, laying_out);
   if (!write_client_table(data)) {
     std::cerr << "cannot write the demo client table\n";
     return 1;
   }
   write_client_folders(data);
-  std::cout << "demo data tree ready in " << folder.string() << "\n";
+  write_text(folder / marker, made);
+  std::cout << "demo data tree ready in " << os::display_name(text_of(folder)) << "\n";
   return 0;
+}
+
+constexpr const char* usage = "usage: delvoka-demo-tree FOLDER [--reset]\n";
+
+bool asks_for_help(const std::string& argument) {
+  return argument == "--help" || argument == "-h" || argument == "/?";
+}
+
+// An option the program does not know is never taken for a folder's name, where a tree
+// would be laid out ("./-x" names such a folder).
+bool is_option(const std::string& argument) { return argument.starts_with('-'); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments = os::program_arguments(argc, argv);
+  if (std::ranges::any_of(arguments, asks_for_help)) {
+    std::cout << usage;
+    return 0;
+  }
+  const bool reset = std::erase(arguments, std::string("--reset")) > 0;
+  if (arguments.size() != 1 || is_option(arguments[0])) {
+    std::cerr << usage;
+    return 2;
+  }
+  rt::ERRORSYS();
+  rt::choose_runtime_codepage();
+  end_on_engine_failure();
+  try {
+    return lay_out(fs::absolute(path_of(arguments[0])), reset);
+  } catch (const std::exception& failure) {
+    std::cerr << "cannot lay out the demo data tree: " << os::display_name(failure.what()) << "\n";
+    return 1;
+  }
 }

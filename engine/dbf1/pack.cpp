@@ -1,9 +1,9 @@
 // Packing: one pass over the file in place. Every record is read once; a kept record
-// is written only when it moves (or holds changes), so records before the first
-// deleted one are never rewritten. A pack that stops part way leaves the records moved
-// so far in their new places and the header's count as it was: no live record is lost,
-// and the progress marker beside the table lets the next exclusive open finish the pass
-// (see pack_marker.h).
+// is written only when it moves, so records before the first deleted one are never
+// rewritten. A pack that stops part way leaves the records moved so far in their new
+// places and the header's count as it was: no live record is lost, and the progress
+// marker beside the table lets the next exclusive open finish the pass (see
+// pack_marker.h).
 #include "engine/dbf1/pack_marker.h"
 #include "engine/dbf1/table.h"
 #include "engine/errors.h"
@@ -17,11 +17,17 @@ struct Table::PackPass {
   bool marker_tried = false;
   PackMarker::Progress recorded;  // what the marker says; a finishing pass starts there
 
-  void note_deleted(const std::string& table_path) {
-    if (marker_tried) return;
+  // The first deleted record: records are about to move, and the marker is made. Not 0
+  // when the marker's bytes could not be written (a full disk): no record has moved yet,
+  // and the pass must stop before one does.
+  os::WinCode note_deleted(const std::string& table_path) {
+    if (marker_tried) return os::code::ok;
     marker_tried = true;
-    marker = PackMarker::create(table_path, start);
+    auto made = PackMarker::create(table_path, start);
+    if (!made.ok()) return made.code();
+    marker = std::move(made.value());
     recorded = start.progress;
+    return os::code::ok;
   }
   void note_progress() {
     if (marker) marker->record(start.progress);
@@ -51,8 +57,7 @@ bool Table::write_run(PackPass& pass, PendingRun& run) {
   auto put = file_->write_at(record_offset(run.first), run.bytes.data(), run.bytes.size());
   if (!put.ok() || put.value() != run.bytes.size())
     return raise_io(engine::sub::write, put.ok() ? 0 : put.code());
-  changed_ = false;
-  unflushed_ = true;
+  pending_.wrote();
   run.bytes.clear();
   run.count = 0;
   pass.note_progress();
@@ -67,23 +72,23 @@ bool Table::pack_records(PackPass& pass, const std::function<void()>& progress, 
   PackMarker::Progress& at = pass.start.progress;
   PendingRun run;
   for (std::uint64_t record = at.read + 1; record <= count_; ++record) {
-    recno_ = record;
-    positioned_ = true;
-    loaded_ = false;
+    position_.walk_to(record);
+    buffer_state_ = BufferState::unloaded;
     if (!read_record(record)) return false;
-    loaded_ = true;
+    buffer_state_ = BufferState::clean;
     at.read = record;
     if (progress && ++since_call >= every) {
       since_call = 0;
       progress();
     }
-    if (deleted_) {
-      pass.note_deleted(path_);
+    if (buffer_deleted()) {
+      if (const os::WinCode failure = pass.note_deleted(path_); failure != os::code::ok)
+        return raise_io(engine::sub::write, failure);
       continue;
     }
     ++at.kept;
-    if (record == at.kept && !changed_) continue;
-    recno_ = at.kept;
+    if (record == at.kept) continue;
+    position_.walk_to(at.kept);
     if (run.count == 0) run.first = at.kept;
     run.bytes += buffer_;
     ++run.count;
@@ -118,11 +123,11 @@ bool Table::run_pack(PackPass& pass, const std::function<void()>& progress, long
   try {
     whole = pack_records(pass, progress, every < 1 ? 1 : every);
   } catch (...) {
-    loaded_ = false;  // the buffer may hold a record of another place
+    buffer_state_ = BufferState::unloaded;  // the buffer may hold a record of another place
     throw;
   }
   if (!whole) {
-    loaded_ = false;
+    buffer_state_ = BufferState::unloaded;
     return false;
   }
   pass.note_progress();  // every record read: from here on, a finishing pass only cuts
@@ -130,11 +135,11 @@ bool Table::run_pack(PackPass& pass, const std::function<void()>& progress, long
 }
 
 bool Table::pack(const std::function<void()>& progress, long long every) {
-  if (read_only_) {
+  if (read_only()) {
     engine::raise_driver_error(driver_, {engine::sub::write_not_allowed, 0, "", "", 0});
     return false;
   }
-  if (shared_) {
+  if (shared()) {
     engine::raise_driver_error(driver_, {engine::sub::exclusive_required, 0, "", "", 0});
     return false;
   }

@@ -33,15 +33,18 @@ std::atomic_ref<std::uint64_t> progress_word(unsigned char* bytes) {
   return std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(bytes + at_marker::progress));
 }
 
-// Maps the marker file opened with the disposition; nullptr when it cannot be.
-std::unique_ptr<os::MappedBytes> map_marker(const std::string& path, os::Disposition disposition) {
+// Opens the marker file with the disposition; nullptr when it cannot be.
+os::File open_marker(const std::string& path, os::Disposition disposition) {
   // A shared open: the table's exclusive open already keeps every other pack out, and
   // an exclusive one would first look through every process's open files.
   auto opened = os::platform().open_file(path, os::Access::read_write, os::Share::shared, disposition);
-  if (!opened.ok()) return nullptr;
-  auto mapped = opened.value()->map(marker_size);
-  if (!mapped.ok()) return nullptr;
-  return std::move(mapped.value());
+  return opened.ok() ? std::move(opened.value()) : nullptr;
+}
+
+std::unique_ptr<os::MappedBytes> map_marker(os::File file) {
+  if (!file) return nullptr;
+  auto mapped = file->map(marker_size);
+  return mapped.ok() ? std::move(mapped.value()) : nullptr;
 }
 
 }  // namespace
@@ -53,12 +56,24 @@ std::string PackMarker::path_for(const std::string& table_path) {
   return (dot != std::string::npos && dot >= name ? table_path.substr(0, dot) : table_path) + ".pak";
 }
 
-std::unique_ptr<PackMarker> PackMarker::create(const std::string& table_path, const State& start) {
+os::Result<std::unique_ptr<PackMarker>> PackMarker::create(const std::string& table_path,
+                                                           const State& start) {
+  using Made = os::Result<std::unique_ptr<PackMarker>>;
   const std::string path = path_for(table_path);
-  auto mapped = map_marker(path, os::Disposition::create_always);
+  os::File file = open_marker(path, os::Disposition::create_always);
+  if (file) {
+    constexpr unsigned char zeros[marker_size] = {};
+    auto reserved = file->write_at(0, zeros, marker_size);
+    if (!reserved.ok() || reserved.value() != marker_size) {
+      file.reset();
+      os::platform().delete_file(path);
+      return Made::failure(reserved.ok() ? os::code::disk_full : reserved.code());
+    }
+  }
+  auto mapped = map_marker(std::move(file));
   if (!mapped) {
     os::platform().delete_file(path);
-    return nullptr;
+    return Made(nullptr);
   }
   unsigned char* bytes = mapped->data();
   put_u32(bytes + at_marker::header_length, start.header_length);
@@ -73,7 +88,7 @@ std::unique_ptr<PackMarker> PackMarker::create(const std::string& table_path, co
 }
 
 std::unique_ptr<PackMarker> PackMarker::reopen(const std::string& table_path) {
-  auto mapped = map_marker(path_for(table_path), os::Disposition::open_existing);
+  auto mapped = map_marker(open_marker(path_for(table_path), os::Disposition::open_existing));
   if (!mapped || std::memcmp(mapped->data(), signature, sizeof signature) != 0) return nullptr;
   return std::unique_ptr<PackMarker>(new PackMarker(std::move(mapped)));
 }

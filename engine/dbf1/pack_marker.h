@@ -42,10 +42,13 @@ class PackMarker {
   // The marker's file for a table file: the table's name with the extension ".pak".
   static std::string path_for(const std::string& table_path);
 
-  // Makes the marker for a pass, with its first progress. nullptr when it cannot be made
+  // Makes the marker for a pass, with its first progress. Its bytes are written before
+  // they are mapped: a store into a mapped page that the file system has no room for
+  // ends the process (SIGBUS), so a disk too full for the marker fails here, with the
+  // write's code, and the marker is removed. nullptr when it cannot be made otherwise
   // (the folder refuses a new file, or files cannot be mapped): the pack then runs
   // without one, as packs always did.
-  static std::unique_ptr<PackMarker> create(const std::string& table_path, const State& start);
+  static os::Result<std::unique_ptr<PackMarker>> create(const std::string& table_path, const State& start);
   // Opens the marker a pass left behind, to go on recording; nullptr when there is none
   // or it is not a marker this engine wrote.
   static std::unique_ptr<PackMarker> reopen(const std::string& table_path);

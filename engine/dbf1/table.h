@@ -19,6 +19,7 @@
 
 #include "engine/dbf1/layout.h"
 #include "engine/dbf1/range_locks.h"
+#include "engine/dbf1/table_state.h"
 #include "runtime/os/os.h"
 #include "runtime/values/value.h"
 
@@ -27,8 +28,8 @@ namespace dbf1 {
 struct OpenRequest {
   std::string driver;  // the driver's name, carried by the errors as their subsystem
   std::string path;    // the file name as opened
-  bool shared = false;
-  bool read_only = false;
+  os::Share share = os::Share::exclusive;
+  os::Access access = os::Access::read_write;
 };
 
 // A new table's contents, written by `Table::create`.
@@ -57,8 +58,10 @@ class Table {
   // --- Structure ---
   const std::string& driver() const { return driver_; }
   const std::string& file_name() const { return path_; }
-  bool shared() const { return shared_; }
-  bool read_only() const { return read_only_; }
+  // Which file the open reaches (renames and replacements since do not change it).
+  os::Result<os::FileId> file_id() const { return file_->id(); }
+  bool shared() const { return share_ == os::Share::shared; }
+  bool read_only() const { return access_ == os::Access::read; }
   int lock_scheme() const { return scheme_; }
   const std::vector<Field>& fields() const { return fields_; }
   // 1-based position of a field by name (trimmed, upper-cased, at most 63); 0 when absent.
@@ -68,9 +71,9 @@ class Table {
   bool has_memo_fields() const;
 
   // --- Cursor ---
-  std::uint64_t recno() const { return recno_; }
-  bool bof() const { return bof_; }
-  bool eof() const { return eof_; }
+  std::uint64_t recno() const { return position_.recno(); }
+  bool bof() const { return position_.bof(); }
+  bool eof() const { return position_.eof(); }
   // RECCOUNT: in shared mode recomputed from the file size first.
   std::uint64_t record_count();
   // Moves; false when the write back before the move failed (the cursor stays).
@@ -80,7 +83,7 @@ class Table {
 
   // --- Record ---
   // Loads the current record when not loaded; false after a raised read error.
-  bool load() { return loaded_ || load_current(); }
+  bool load() { return buffer_state_ != BufferState::unloaded || load_current(); }
   // NIL: position outside the fields (no error), or a raised failure.
   rt::Value get(std::size_t position);
   // False when the write failed (after the handler's answer).
@@ -102,8 +105,9 @@ class Table {
   bool lock_record(std::uint64_t record, bool release_others);
   bool lock_file();
   void unlock_all();
-  const std::vector<std::uint32_t>& locked_records() const { return record_locks_; }
-  std::vector<RangeLocks::Range> registered_ranges() const { return ranges_->registered(); }
+  const std::vector<std::uint32_t>& locked_records() const { return locks_.records(); }
+  // The tests read the range registry (tests/engine/table_probe.h).
+  friend struct TableProbe;
 
   // --- Packing (exclusive, writable) ---
   // Calls `progress` after every `every` records read; an exception from it stops the
@@ -120,10 +124,13 @@ class Table {
   bool finished_interrupted_pack() const { return finished_interrupted_pack_; }
 
  private:
-  enum class LockAction { file_lock, file_unlock, record_lock, record_unlock, header_lock, header_unlock };
+  enum class LockAction { file_lock, file_unlock, record_lock, record_unlock };
+  // The header lock's outcome: held; refused without an error (a lock scheme outside 1
+  // to 6 locks nothing); failed after the engine's lock failure was raised.
+  enum class HeaderLock { held, refused, failed };
   class HeaderLockScope;
 
-  Table(std::string driver, std::string path, os::File file, bool shared, bool read_only);
+  Table(std::string driver, std::string path, os::File file, os::Share share, os::Access access);
   bool read_structure();
   bool read_header_bytes();
   bool read_descriptors();
@@ -134,6 +141,7 @@ class Table {
   }
   void refresh_count();
   void to_phantom();
+  bool buffer_deleted() const { return buffer_[0] == '*'; }
   bool step(std::int64_t count);
   void skip_deleted_forward();
   void back_to_first_visible();
@@ -147,9 +155,10 @@ class Table {
   void flush_if_hard();
 
   bool raw_lock(LockAction action, std::uint64_t record = 0);
+  HeaderLock lock_header();
+  void unlock_header();
   bool release_record_locks();
   void refresh_current(std::uint64_t record);
-  bool is_locked(std::uint64_t record) const;
 
   struct PackPass;
   struct PendingRun;
@@ -163,30 +172,26 @@ class Table {
   std::string path_;
   os::File file_;
   std::unique_ptr<RangeLocks> ranges_;
-  bool shared_;
-  bool read_only_;
+  os::Share share_;
+  os::Access access_;
   int scheme_ = 1;
 
   HeaderBytes header_{};  // as read; bytes a rewrite does not set are kept
   std::uint32_t header_length_ = 0;
   std::uint32_t record_length_ = 1;
   std::vector<Field> fields_;
-  bool has_automatic_fields_ = false;
+  std::vector<std::size_t> automatic_fields_;  // stamped at every record write
   std::string blank_;
   std::string buffer_;
 
   std::uint64_t count_ = 0;
-  std::uint64_t recno_ = 0;
-  bool bof_ = true, eof_ = true;
-  bool loaded_ = false, positioned_ = false, changed_ = false, appended_ = false;
-  bool deleted_ = false;
-  bool update_header_ = false;
-  bool unflushed_ = false;
+  Position position_ = Position::phantom(0);
+  BufferState buffer_state_ = BufferState::unloaded;
+  PendingWork pending_;
   bool finished_interrupted_pack_ = false;
 
-  bool file_locked_ = false;
-  bool header_locked_ = false;
-  std::vector<std::uint32_t> record_locks_;
+  HeldLocks locks_;
+  HeaderLockScope* header_lock_ = nullptr;  // the scope holding the header lock, if any
 };
 
 }  // namespace dbf1

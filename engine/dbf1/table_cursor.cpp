@@ -25,27 +25,22 @@ void Table::refresh_count() {
 }
 
 std::uint64_t Table::record_count() {
-  if (shared_) refresh_count();
+  if (shared()) refresh_count();
   return count_;
 }
 
 void Table::to_phantom() {
-  recno_ = count_ + 1;
-  bof_ = eof_ = true;
-  positioned_ = false;
-  deleted_ = false;
+  position_ = Position::phantom(count_);
   buffer_ = blank_;
-  loaded_ = true;
+  buffer_state_ = BufferState::clean;
 }
 
 bool Table::go_to(std::int64_t record) {
   if (!write_back()) return false;
-  if (shared_ && record > 0 && static_cast<std::uint64_t>(record) > count_) refresh_count();
+  if (shared() && record > 0 && static_cast<std::uint64_t>(record) > count_) refresh_count();
   if (record >= 1 && static_cast<std::uint64_t>(record) <= count_) {
-    recno_ = static_cast<std::uint64_t>(record);
-    bof_ = eof_ = false;
-    positioned_ = true;
-    loaded_ = false;
+    position_ = Position::on_record(static_cast<std::uint64_t>(record));
+    buffer_state_ = BufferState::unloaded;
   } else {
     to_phantom();
   }
@@ -53,7 +48,7 @@ bool Table::go_to(std::int64_t record) {
 }
 
 void Table::skip_deleted_forward() {
-  while (positioned_ && deleted() && go_to(static_cast<std::int64_t>(recno_) + 1)) {
+  while (position_.on_record() && deleted() && go_to(static_cast<std::int64_t>(recno()) + 1)) {
   }
 }
 
@@ -65,46 +60,45 @@ bool Table::go_top() {
 
 // One move of the skip without regard to deleted records.
 bool Table::step(std::int64_t count) {
-  const auto from = static_cast<std::int64_t>(recno_);
+  const auto from = static_cast<std::int64_t>(recno());
   if (count > 0) {
     if (!go_to(from > INT64_MAX - count ? INT64_MAX : from + count)) return false;
-    bof_ = false;
+    position_.clear_bof();
     return true;
   }
   const bool to_first = count <= -from;
   if (!go_to(to_first ? 1 : from + count)) return false;
-  if (to_first) bof_ = true;
-  if (positioned_) eof_ = false;
+  if (to_first) position_.set_bof();
+  position_.clear_eof();
   return true;
 }
 
 // A backward skip that reached the beginning stands on the first visible record.
 void Table::back_to_first_visible() {
   skip_deleted_forward();
-  bof_ = true;
+  position_.set_bof();
 }
 
 bool Table::skip(std::int64_t count) {
   if (count == 0) {
-    const bool bof = bof_, eof = eof_;
-    if (!go_to(static_cast<std::int64_t>(recno_))) return false;
-    bof_ = bof;
-    eof_ = eof;
+    const Position before = position_;
+    if (!go_to(static_cast<std::int64_t>(before.recno()))) return false;
+    position_.keep_edge(before);
     return true;
   }
   if (!deleted_hidden()) return step(count);
   const std::int64_t direction = count > 0 ? 1 : -1;
   for (std::int64_t done = 0; done != count; done += direction) {
     if (!step(direction)) return false;
-    while (!bof_ && !eof_ && deleted())
+    while (!bof() && !eof() && deleted())
       if (!step(direction)) return false;
-    if (bof_ || eof_) break;
+    if (bof() || eof()) break;
   }
-  if (direction < 0 && bof_) back_to_first_visible();
+  if (direction < 0 && bof()) back_to_first_visible();
   if (direction > 0)
-    bof_ = false;
-  else if (positioned_)
-    eof_ = false;
+    position_.clear_bof();
+  else
+    position_.clear_eof();
   return true;
 }
 
@@ -117,24 +111,22 @@ bool Table::read_record(std::uint64_t record) {
     buffer_[0] = '*';
   else if (buffer_[0] == 'E')
     buffer_[0] = ' ';
-  deleted_ = buffer_[0] == '*';
   return true;
 }
 
 bool Table::load_current() {
-  if (positioned_ && recno_ > count_) {
-    if (shared_) refresh_count();
-    if (recno_ > count_) {
+  if (position_.on_record() && recno() > count_) {
+    if (shared()) refresh_count();
+    if (recno() > count_) {
       // The file shrank under the cursor: stand on the blank record, writes ignored.
-      const std::uint64_t record = recno_;
-      to_phantom();
-      recno_ = record;
-      bof_ = false;
+      position_ = Position::cut_away(recno());
+      buffer_ = blank_;
+      buffer_state_ = BufferState::clean;
       return true;
     }
   }
-  if (!read_record(recno_)) return false;
-  loaded_ = true;
+  if (!read_record(recno())) return false;
+  buffer_state_ = BufferState::clean;
   return true;
 }
 

@@ -15,28 +15,27 @@ constexpr unsigned retry_or_default = rt::can::retry | rt::can::fall_back;
 
 }  // namespace
 
-Table::Table(std::string driver, std::string path, os::File file, bool shared, bool read_only)
+Table::Table(std::string driver, std::string path, os::File file, os::Share share, os::Access access)
     : driver_(std::move(driver)),
       path_(std::move(path)),
       file_(std::move(file)),
-      ranges_(std::make_unique<RangeLocks>(*file_, shared)),
-      shared_(shared),
-      read_only_(read_only),
+      ranges_(std::make_unique<RangeLocks>(*file_, share == os::Share::shared)),
+      share_(share),
+      access_(access),
       scheme_(scheme_in_force()) {}
 
 Table::~Table() = default;
 
 std::unique_ptr<Table> Table::open(const OpenRequest& request) {
   for (;;) {
-    auto opened = os::platform().open_file(
-        request.path, request.read_only ? os::Access::read : os::Access::read_write,
-        request.shared ? os::Share::shared : os::Share::exclusive, os::Disposition::open_existing);
+    auto opened =
+        os::platform().open_file(request.path, request.access, request.share, os::Disposition::open_existing);
     if (opened.ok()) {
-      std::unique_ptr<Table> table(new Table(request.driver, request.path, std::move(opened.value()),
-                                             request.shared, request.read_only));
+      std::unique_ptr<Table> table(
+          new Table(request.driver, request.path, std::move(opened.value()), request.share, request.access));
       if (!table->read_structure()) return nullptr;
       // An exclusive writable open is where a pack cut short is finished.
-      if (!request.shared && !request.read_only && !table->finish_interrupted_pack()) return nullptr;
+      if (!table->shared() && !table->read_only() && !table->finish_interrupted_pack()) return nullptr;
       return table;
     }
     const engine::DriverError error{engine::sub::open, engine::reported_open_code(opened.code()),
@@ -85,6 +84,13 @@ bool Table::read_descriptors() {
     }
     fields_.push_back(std::move(field));
   }
+  // Other programs place records by the header's length and this engine by the fields':
+  // where they differ, every record after the first would be read, changed and purged
+  // at the wrong place.
+  if (get_u16(&header_[at::record_length]) != offset) {
+    engine::raise_driver_error(driver_, {engine::sub::corruption, 0, path_, "", rt::can::fall_back});
+    return false;
+  }
   record_length_ = offset;
   return true;
 }
@@ -98,9 +104,10 @@ bool Table::read_structure() {
 
 void Table::finish_structure() {
   blank_.assign(record_length_, ' ');
-  for (const Field& field : fields_) {
-    blank_field(field, blank_.data());
-    if (field.kind == Kind::modified_time || field.kind == Kind::row_version) has_automatic_fields_ = true;
+  for (std::size_t at = 0; at < fields_.size(); ++at) {
+    blank_field(fields_[at], blank_.data());
+    if (fields_[at].kind == Kind::modified_time || fields_[at].kind == Kind::row_version)
+      automatic_fields_.push_back(at);
   }
   buffer_ = blank_;
 }
@@ -117,7 +124,8 @@ std::unique_ptr<Table> Table::create(const NewTable& table) {
     const engine::DriverError error{engine::sub::create, opened.code(), table.path, "", retry_or_default};
     if (engine::raise_driver_error(table.driver, error) != rt::Outcome::retry) return nullptr;
   }
-  std::unique_ptr<Table> created(new Table(table.driver, table.path, std::move(file), false, false));
+  std::unique_ptr<Table> created(
+      new Table(table.driver, table.path, std::move(file), os::Share::exclusive, os::Access::read_write));
   created->fields_ = table.fields;
   created->header_length_ = static_cast<std::uint32_t>(header_size + table.descriptor_bytes.size() + 2);
   created->record_length_ = 1;

@@ -10,25 +10,28 @@
 
 namespace dbf1 {
 
-// Holds the header lock for one append or header rewrite, unless it was held already.
+// Holds the header lock for one append or header rewrite. A scope inside another (the
+// header rewrite of an append's write back) finds the lock held and leaves it to the
+// outer one.
 class Table::HeaderLockScope {
  public:
-  explicit HeaderLockScope(Table& table) : table_(table), taken_(!table.header_locked_) {
-    if (taken_) ok_ = table_.raw_lock(LockAction::header_lock);
+  explicit HeaderLockScope(Table& table)
+      : table_(table), outcome_(table.header_lock_ ? HeaderLock::held : table.lock_header()) {
+    if (outcome_ == HeaderLock::held && table_.header_lock_ == nullptr) table_.header_lock_ = this;
   }
   ~HeaderLockScope() { release(); }
   HeaderLockScope(const HeaderLockScope&) = delete;
   HeaderLockScope& operator=(const HeaderLockScope&) = delete;
-  bool ok() const { return ok_; }
+  HeaderLock outcome() const { return outcome_; }
   void release() {
-    if (taken_) table_.raw_lock(LockAction::header_unlock);
-    taken_ = false;
+    if (table_.header_lock_ != this) return;
+    table_.header_lock_ = nullptr;
+    table_.unlock_header();
   }
 
  private:
   Table& table_;
-  bool taken_;
-  bool ok_ = true;
+  HeaderLock outcome_;
 };
 
 rt::Value Table::get(std::size_t position) {
@@ -41,16 +44,16 @@ rt::Value Table::get(std::size_t position) {
 }
 
 bool Table::enable_write() {
-  if (changed_) return true;
-  if (read_only_) {
+  if (unwritten(buffer_state_)) return true;
+  if (read_only()) {
     engine::raise_driver_error(driver_, {engine::sub::write_not_allowed, 0, "", "", 0});
     return false;
   }
-  if (shared_ && !file_locked_ && !is_locked(recno_)) {
+  if (shared() && !locks_.file() && !locks_.has_record(recno())) {
     engine::raise_driver_error(driver_, {engine::sub::lock_required, 0, "", "", 0});
     return false;
   }
-  changed_ = true;
+  buffer_state_ = BufferState::changed;
   return true;
 }
 
@@ -64,7 +67,7 @@ bool Table::raise_encode_failure(int verdict, const Field& field) {
 bool Table::put(std::size_t position, const rt::Value& value) {
   if (!load()) return false;
   if (position < 1 || position > fields_.size()) return false;
-  if (!positioned_) return true;  // the phantom record takes no values
+  if (!position_.on_record()) return true;  // the phantom record takes no values
   if (!enable_write()) return false;
   const Field& field = fields_[position - 1];
   const EncodeResult result = encode_field(field, buffer_.data(), value);
@@ -72,32 +75,28 @@ bool Table::put(std::size_t position, const rt::Value& value) {
   return raise_encode_failure(static_cast<int>(result), field);
 }
 
-bool Table::deleted() {
-  if (!load()) return false;
-  return deleted_;
-}
+bool Table::deleted() { return load() && buffer_deleted(); }
 
 bool Table::set_deleted(bool on) {
   if (!load()) return false;
-  if (!positioned_) return true;
+  if (!position_.on_record()) return true;
   if (!enable_write()) return false;
   buffer_[0] = on ? '*' : ' ';
-  deleted_ = on;
   return true;
 }
 
 bool Table::put_record_bytes(std::string_view bytes) {
   if (!load()) return false;
-  if (!positioned_) return true;
+  if (!position_.on_record()) return true;
   if (!enable_write()) return false;
   std::memcpy(buffer_.data(), bytes.data(), bytes.size() < buffer_.size() ? bytes.size() : buffer_.size());
-  deleted_ = buffer_[0] == '*';
   return true;
 }
 
 // The modification time and the row version change with every record write.
 void Table::stamp_automatic_fields() {
-  for (const Field& field : fields_) {
+  for (std::size_t at : automatic_fields_) {
+    const Field& field = fields_[at];
     char* bytes = buffer_.data() + field.offset;
     if (field.kind == Kind::modified_time) stamp_now(bytes);
     if (field.kind == Kind::row_version) put_le(bytes, 8, get_le(bytes, 8) + 1);
@@ -105,54 +104,53 @@ void Table::stamp_automatic_fields() {
 }
 
 bool Table::write_back() {
-  if (!changed_) return true;
-  if (has_automatic_fields_) stamp_automatic_fields();
-  auto put = file_->write_at(record_offset(recno_), buffer_.data(), record_length_);
+  if (!unwritten(buffer_state_)) return true;
+  stamp_automatic_fields();
+  auto put = file_->write_at(record_offset(recno()), buffer_.data(), record_length_);
   if (!put.ok() || put.value() != record_length_)
     return raise_io(engine::sub::write, put.ok() ? 0 : put.code());
-  changed_ = false;
-  unflushed_ = true;
-  if (appended_) {
-    update_header_ = true;
-    appended_ = false;
-  }
-  if (shared_ && update_header_) return write_header();
+  if (buffer_state_ == BufferState::appended) pending_.count_changed();
+  buffer_state_ = BufferState::clean;
+  pending_.wrote();
+  if (shared() && pending_.header()) return write_header();
   return true;
 }
 
 bool Table::append(bool release_others) {
   if (!write_back()) return false;
-  if (read_only_) {
+  if (read_only()) {
     engine::raise_driver_error(driver_, {engine::sub::write_not_allowed, 0, "", "", 0});
     return false;
   }
   HeaderLockScope append_lock(*this);
-  if (shared_) {
+  if (shared()) {
+    // A lock call that failed outright has raised its error: the append only fails.
+    if (append_lock.outcome() == HeaderLock::failed) return false;
     refresh_count();
     const std::uint64_t record = count_ + 1;
-    if (!append_lock.ok() || (!file_locked_ && !is_locked(record) && !lock_record(record, release_others))) {
+    if (append_lock.outcome() != HeaderLock::held ||
+        (!locks_.file() && !locks_.has_record(record) && !lock_record(record, release_others))) {
       append_lock.release();
       engine::raise_driver_error(driver_, {engine::sub::append_lock, 0, "", "", rt::can::fall_back});
       return false;
     }
   }
   buffer_ = blank_;
-  loaded_ = positioned_ = changed_ = appended_ = true;
-  update_header_ = true;
-  recno_ = ++count_;
-  bof_ = eof_ = deleted_ = false;
-  return !shared_ || write_back();
+  buffer_state_ = BufferState::appended;
+  pending_.count_changed();
+  position_ = Position::on_record(++count_);
+  return !shared() || write_back();
 }
 
 void Table::flush_if_hard() {
-  if (!unflushed_ || !rt::setting_on(rt::set_id::hardcommit)) return;
+  if (!pending_.flush() || !rt::setting_on(rt::set_id::hardcommit)) return;
   file_->flush();
-  unflushed_ = false;
+  pending_.flushed();
 }
 
 bool Table::commit() {
   if (!write_back()) return false;
-  if (update_header_ && !write_header()) return false;
+  if (pending_.header() && !write_header()) return false;
   flush_if_hard();
   return true;
 }
@@ -160,7 +158,7 @@ bool Table::commit() {
 void Table::close() {
   write_back();
   unlock_all();
-  if (update_header_) write_header();
+  if (pending_.header()) write_header();
   flush_if_hard();
   file_.reset();
 }
@@ -193,18 +191,18 @@ HeaderBytes Table::rewritten_header() const {
 }
 
 bool Table::write_header() {
-  if (read_only_) {
+  if (read_only()) {
     engine::raise_driver_error(driver_, {engine::sub::write_not_allowed, 0, "", "", 0});
     return false;
   }
   HeaderBytes header = rewritten_header();
   // Shared: the count others' appends left, under the header lock. Exclusive: our own.
   std::optional<HeaderLockScope> header_lock;
-  if (shared_) {
+  if (shared()) {
     header_lock.emplace(*this);
     // Without the header lock another program's append could interleave with this
     // rewrite; the header stays as it is and a later write tries again.
-    if (!header_lock->ok()) return false;
+    if (header_lock->outcome() != HeaderLock::held) return false;
     refresh_count();
   } else {
     write_end_and_cut();
@@ -213,8 +211,7 @@ bool Table::write_header() {
   auto put = file_->write_at(0, header.data(), header_size);
   if (!put.ok() || put.value() != header_size) return raise_io(engine::sub::write, put.ok() ? 0 : put.code());
   header_ = header;
-  update_header_ = false;
-  unflushed_ = true;
+  pending_.header_written();
   return true;
 }
 

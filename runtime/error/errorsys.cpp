@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "delvoka/version.h"
 #include "runtime/error/unrecoverable.h"
 #include "runtime/os/os.h"
 #include "runtime/values/routines.h"
@@ -22,7 +23,24 @@ FatalReport& fatal_report() {
   os::end_process(0);
 }
 
+std::string& toolkit_name() {
+  static std::string name;
+  return name;
+}
+
 }  // namespace
+
+std::string toolkit_version_text() {
+  std::string text = std::string("Delvoka UI ") + delvoka::version;
+  if (!toolkit_name().empty()) text += " (" + toolkit_name() + ")";
+  return text;
+}
+
+void set_toolkit_name(std::string name) {
+  toolkit_name() = std::move(name);
+  if (!internal_failure_log_path().empty())
+    set_internal_failure_log(internal_failure_log_path(), toolkit_version_text());
+}
 
 FatalReport set_fatal_report(FatalReport report) {
   FatalReport previous = std::move(fatal_report());
@@ -32,7 +50,7 @@ FatalReport set_fatal_report(FatalReport report) {
 
 void ERRORSYS() {
   ERRORBLOCK([](ERROR_& error) { return DEFERROR(error); });
-  set_internal_failure_log(CFILEPATH(ZQ_PROGNAME()) + "\\error.log", toolkit_version_text);
+  set_internal_failure_log(CFILEPATH(ZQ_PROGNAME()) + "\\error.log", toolkit_version_text());
 }
 
 Value DEFERROR(ERROR_& error) {

@@ -3,14 +3,19 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "runtime/error/error.h"
 
 namespace rt {
 
-// The name and version of the user-interface layer, written as the internal-failure
-// log's info line.
-inline constexpr const char* toolkit_version_text = "Delvoka UI 1.1 (Qt 6)";
+// The name and version of the user-interface layer and the window toolkit in force
+// ("Delvoka UI 1.1 (Qt 6)"): the internal-failure log's info line and the fatal error
+// report's runtime version. Without a named toolkit, the layer and version alone.
+std::string toolkit_version_text();
+// Names the window toolkit in force; an internal-failure log already pointed to by
+// ERRORSYS takes the new info line.
+void set_toolkit_name(std::string name);
 
 // Installs DEFERROR and points the internal-failure log beside the program file.
 void ERRORSYS();

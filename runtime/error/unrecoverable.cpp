@@ -26,7 +26,7 @@ std::string entry_text(int number, const std::string& text) {
   const os::LocalDateTime now = os::platform().local_now();
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d", now.year, now.month, now.day);
-  std::string entry = format("Application Internal Error - %s\n", ZQ_PROGNAME());
+  std::string entry = format("Application Internal Error - %s\n", os::display_name(ZQ_PROGNAME()));
   entry += "Terminated at: " + std::string(stamp) + " " + TIME() + "\n";
   if (!info.empty()) entry += "Info: " + info + "\n";
   entry += "Unrecoverable error " + std::to_string(number) + ": " + text + "\n";

@@ -186,7 +186,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
   return false;
 }
 
-bool FILE(std::string_view name) {
+bool plain_file_exists(std::string_view name) {
   std::string folder, mask;
   split_pattern(name, folder, mask);
   if (mask.empty()) return false;
@@ -196,6 +196,8 @@ bool FILE(std::string_view name) {
   }
   return false;
 }
+
+bool FILE(std::string_view name) { return plain_file_exists(name); }
 
 int FCREATE(std::string_view name, int /*attributes*/) {
   return open_with(name, os::Access::read_write, os::Share::exclusive, os::Disposition::create_always);

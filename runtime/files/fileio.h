@@ -31,6 +31,8 @@ struct DirectoryEntry {
 
 // True when an entry matches that is neither a folder, nor hidden, nor system. The
 // last part of the name may hold the wildcards * and ?.
+bool plain_file_exists(std::string_view name);
+// The system's name for plain_file_exists (also the C library's name for a stream).
 bool FILE(std::string_view name);
 // Creates (or empties) a file for reading and writing, no sharing. A handle or -1.
 int FCREATE(std::string_view name, int attributes = 0);

@@ -8,7 +8,16 @@
 //  - byte-range locks are exclusive, never wait unless asked, and lie where other
 //    programs of the suite look for them;
 //  - every failure is a Windows error code (WinCode), never an errno and never an
-//    exception.
+//    exception;
+//  - a file (or a link) is deleted and a folder removed, as Windows names the two
+//    (DeleteFile, RemoveDirectory); the layer's names follow them on every platform.
+//
+// Every name and path the layer takes or gives is system text: on POSIX the bytes the
+// system gives; on Windows the UTF-16 the system gives, written as UTF-8 (a lone
+// surrogate, which Windows allows in names, as a three-byte sequence of its own), so
+// that a listed name reaches its file again whatever the letters and needs no code page
+// to become UTF-8. ASCII is itself in both. The runtime's code page meets a name only
+// where it is shown (display_name).
 //
 // The implementation is chosen by the build: runtime/os/posix for Linux, where the
 // layer imitates these semantics, runtime/os/win32 for Windows, where they are the
@@ -22,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,7 +62,8 @@ inline constexpr WinCode dir_not_empty = 145;
 inline constexpr WinCode already_exists = 183;
 inline constexpr WinCode filename_too_long = 206;
 inline constexpr WinCode file_too_large = 223;
-inline constexpr WinCode directory = 267;  // "the directory name is invalid": not a folder
+inline constexpr WinCode directory = 267;      // "the directory name is invalid": not a folder
+inline constexpr WinCode file_invalid = 1006;  // the file was changed from outside meanwhile
 inline constexpr WinCode io_device = 1117;
 inline constexpr WinCode privilege_not_held = 1314;
 inline constexpr WinCode timeout = 1460;
@@ -104,6 +115,9 @@ enum class OpenFileSight {
   // The folder lies on a file system that other machines use too (SMB/CIFS, NFS and
   // the like): their programs are never seen from here.
   network_file_system,
+  // This process runs in a process namespace of its own (a container, say): the
+  // programs outside it are never seen from here, whatever its privileges.
+  own_process_namespace,
 };
 
 struct LocalDateTime {
@@ -134,6 +148,16 @@ struct FileId {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   bool operator==(const FileId&) const = default;
+};
+
+// Where a folder's entries lie: the file system (its device) and, where the system tells
+// them apart, which mount of it. A folder on another mount than its parent is a mount
+// point: another file system, or another part of one (a bind mount), is mounted there,
+// and its entries belong to that, not to the tree the parent is part of.
+struct MountId {
+  std::uint64_t device = 0;
+  std::uint64_t mount = 0;  // 0 where the system does not tell mounts apart
+  bool operator==(const MountId&) const = default;
 };
 
 struct DirEntry {
@@ -179,6 +203,10 @@ class FileHandle {
   virtual WinCode lock(std::uint64_t start, std::uint64_t length, LockWait wait) = 0;
   virtual WinCode unlock(std::uint64_t start, std::uint64_t length) = 0;
   virtual bool opened_shared() const = 0;
+  // Which file this open reaches, whatever has been renamed, replaced or linked since:
+  // the identity Platform::file_id gives for a path to the same file. The system's
+  // code when it cannot say (6 for a handle that no longer works).
+  virtual Result<FileId> id() const = 0;
   // Maps the first `size` bytes, extending the file with zero bytes when it is shorter.
   // Needs an open for writing (5 otherwise); 1 where the platform cannot map files.
   virtual Result<std::unique_ptr<MappedBytes>> map(std::size_t size) {
@@ -213,7 +241,8 @@ class FolderHandle {
   // One entry described by itself; 2 when missing.
   virtual Result<DirEntry> describe(const std::string& name) = 0;
   // Opens the subfolder `name`: 2 when missing, 267 when it is not a folder or is a
-  // link (a link is never followed).
+  // link (a link is never followed). A subfolder that is a mount point opens as the root
+  // of what is mounted there; its mount() then differs from this folder's.
   virtual Result<Folder> open_folder(const std::string& name) = 0;
   // Deletes the file `name`, or the link `name` as a link (also a link to a folder):
   // 2 when missing, 5 for a folder or a read-only entry, 32 while another process has
@@ -226,6 +255,9 @@ class FolderHandle {
   virtual WinCode remove_folder(const std::string& name, const FolderHandle& emptied) = 0;
   // Which folder this is.
   virtual FileId id() const = 0;
+  // The mount the folder lies on, as it was when the folder was opened. Windows: its
+  // volume; a mount point there is a reparse point, which open_folder never opens.
+  virtual MountId mount() const { return MountId{id().device, 0}; }
 };
 
 // Held for the life of the process; the operating system releases it when the
@@ -251,6 +283,14 @@ class Platform {
   // missing target folders. Fails without touching the target while another program
   // has the target open.
   virtual WinCode copy_file(const std::string& source, const std::string& target) = 0;
+  // copy_file, only while the target holds exactly the bytes of `unchanged_from` (an
+  // earlier copy of it): the two are compared while the copy keeps every other open of
+  // the target out, so nothing another program wrote into the target since that copy
+  // is replaced unseen. 1006 when they differ (a missing target differs), before the
+  // target is touched; otherwise as copy_file. On Windows the target is let go for the
+  // replacement's one call, which must open it itself.
+  virtual WinCode copy_file_if_unchanged(const std::string& source, const std::string& target,
+                                         const std::string& unchanged_from) = 0;
   virtual WinCode make_dir(const std::string& path) = 0;
   // Removes an empty folder, or a link to a folder (as a link). 2, 3, 145, 267, 5.
   virtual WinCode remove_dir(const std::string& path) = 0;
@@ -270,9 +310,10 @@ class Platform {
   // How far this machine's own checks see other programs' opens of the files in a
   // folder: deleting or exclusively opening a file another program has open is refused
   // only when that program is seen. A process that holds the capabilities to look into
-  // every other process counts as seeing them all. Windows: always complete (the system
-  // itself refuses such deletions and opens, for programs on this machine and, through
-  // the file server, on others).
+  // every other process counts as seeing them all, but only where it sees every process
+  // of the machine: not from a process namespace of its own. Windows: always complete
+  // (the system itself refuses such deletions and opens, for programs on this machine
+  // and, through the file server, on others).
   virtual OpenFileSight open_file_sight(const std::string& folder) = 0;
   // Whether a client of a file server running on this machine holds the file open with
   // a share mode that refuses an open with `access` and `share`. Samba keeps its SMB
@@ -280,9 +321,10 @@ class Platform {
   // costs a look through the process list (1 to 2 ms), and a run of Samba's status tool
   // (120 to 160 ms) while a server process holds the file: for the few opens of a
   // shared table, never for every open. False when no such client holds it or no such
-  // server runs; a failure when a server runs but its status could not be read: its
-  // tool is missing (2), fails (31), takes too long (1460) or answers what cannot be
-  // parsed (13), or the server's configuration may be changed by others than root (5).
+  // server runs; a failure when a server runs but its status could not be read in
+  // either of the tool's forms (JSON, then text): the tool is missing (2), fails (31),
+  // takes too long (1460) or answers what cannot be parsed (13), or the server's
+  // configuration may be changed by others than root (5).
   // Windows: always false (its share modes already hold against the clients of its own
   // file server).
   virtual Result<bool> held_by_file_server_client(const std::string& path, Access access, Share share) = 0;
@@ -290,6 +332,10 @@ class Platform {
   // An environment value as 8-bit text in the runtime's code page (a character it lacks
   // becomes "?"); nullopt when the variable is not set.
   virtual std::optional<std::string> get_env(const std::string& name) = 0;
+  // The language the system's user chose, as a language code ("hr-HR"), for a process
+  // whose environment names none. Windows: the user's locale (GetUserDefaultLocaleName).
+  // POSIX: empty, the environment (LC_ALL, LC_MESSAGES, LANG) being its only source.
+  virtual std::string user_language() = 0;
   virtual std::string executable_path() = 0;
   virtual std::string current_directory() = 0;
   virtual LocalDateTime local_now() = 0;
@@ -332,6 +378,9 @@ class PlatformWrapper : public Platform {
   }
   WinCode delete_file(const std::string& path) override { return target_.delete_file(path); }
   WinCode copy_file(const std::string& s, const std::string& t) override { return target_.copy_file(s, t); }
+  WinCode copy_file_if_unchanged(const std::string& s, const std::string& t, const std::string& u) override {
+    return target_.copy_file_if_unchanged(s, t, u);
+  }
   WinCode make_dir(const std::string& path) override { return target_.make_dir(path); }
   WinCode remove_dir(const std::string& path) override { return target_.remove_dir(path); }
   Result<std::vector<DirEntry>> list_dir(const std::string& path) override { return target_.list_dir(path); }
@@ -346,6 +395,7 @@ class PlatformWrapper : public Platform {
     return target_.held_by_file_server_client(path, access, share);
   }
   std::optional<std::string> get_env(const std::string& name) override { return target_.get_env(name); }
+  std::string user_language() override { return target_.user_language(); }
   std::string executable_path() override { return target_.executable_path(); }
   std::string current_directory() override { return target_.current_directory(); }
   LocalDateTime local_now() override { return target_.local_now(); }
@@ -382,6 +432,17 @@ class ScopedPlatform {
  private:
   Platform* previous_;
 };
+
+// A name or path (system text) as a log line or a screen shows it: in the runtime's
+// code page, a character the code page lacks as "?". POSIX names are bytes and are
+// shown as they are.
+std::string display_name(std::string_view name);
+
+// The program's arguments after its own name, as system text. On Windows argv holds
+// them in the ANSI code page, where a letter it lacks becomes a look-alike
+// ("Računovodstvo" becomes "Racunovodstvo"), so they are read from the UTF-16 command
+// line the system keeps; on POSIX they are argv itself.
+std::vector<std::string> program_arguments(int argc, char** argv);
 
 // Ends the process through the platform in force (tests may observe it).
 [[noreturn]] void end_process(int status);

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "runtime/os/folded_lookup.h"
 #include "runtime/os/listing_order.h"
 #include "runtime/os/os.h"
-#include "runtime/os/spelled_path.h"
 #include "runtime/text/ascii.h"
 
 namespace os {
@@ -26,17 +26,22 @@ std::string attribute_letters(unsigned attributes) {
 }
 
 void sort_as_listed(std::vector<DirEntry>& entries) {
+  // Windows enumerates NTFS folders by name without regard to case, never by hash order.
   std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
-    const std::string fa = rt::ascii_upper(a.name), fb = rt::ascii_upper(b.name);
-    return fa != fb ? fa < fb : a.name < b.name;
+    const int folded = rt::compare_ignoring_case(a.name, b.name);
+    return folded != 0 ? folded < 0 : a.name < b.name;
   });
 }
 
-std::string spelled_parent(const std::string& spelled) {
-  const auto cut = spelled.find_last_of("/\\");
-  if (cut == std::string::npos) return ".";
-  const bool root = cut == 0 || (cut == 2 && spelled[1] == ':');
-  return spelled.substr(0, root ? cut + 1 : cut);
+Result<std::string> find_folded(std::string_view spelled, const NextName& next_name) {
+  std::optional<std::string> found;
+  while (const std::optional<std::string_view> name = next_name()) {
+    if (!rt::equal_ignoring_case(*name, spelled)) continue;
+    if (found) return Result<std::string>::failure(code::invalid_name);
+    found = std::string(*name);
+  }
+  if (!found) return Result<std::string>::failure(code::file_not_found);
+  return std::move(*found);
 }
 
 Platform& platform() { return installed != nullptr ? *installed : native_platform(); }

@@ -28,14 +28,27 @@ struct LanguagePage {
   CodePage page;
 };
 
-// Searched in this order; the first code the language code contains decides.
+// Searched in this order; the first code the language code contains decides. Croatian,
+// Bosnian and Serbian in Latin letters write č ć đ š ž, which only Windows-1250 of these
+// pages holds; Serbian in Latin letters is looked for before Serbian, which is Cyrillic.
 constexpr LanguagePage language_pages[] = {
-    {"es", CodePage::cp1252}, {"pt", CodePage::cp850},  {"de", CodePage::cp1252}, {"el", CodePage::cp1253},
-    {"ru", CodePage::cp1251}, {"uk", CodePage::cp1251}, {"pl", CodePage::cp1250}, {"sl", CodePage::cp1250},
-    {"sr", CodePage::cp1251}, {"bg", CodePage::cp1251}, {"hu", CodePage::cp1250}, {"cs", CodePage::cp1250},
-    {"sk", CodePage::cp1250}, {"nl", CodePage::cp850},  {"fi", CodePage::cp850},  {"tr", CodePage::cp1254},
-    {"sv", CodePage::cp1252},
+    {"es", CodePage::cp1252}, {"pt", CodePage::cp850},       {"de", CodePage::cp1252},
+    {"el", CodePage::cp1253}, {"ru", CodePage::cp1251},      {"uk", CodePage::cp1251},
+    {"pl", CodePage::cp1250}, {"sl", CodePage::cp1250},      {"hr", CodePage::cp1250},
+    {"bs", CodePage::cp1250}, {"sr-Latn", CodePage::cp1250}, {"sr", CodePage::cp1251},
+    {"bg", CodePage::cp1251}, {"hu", CodePage::cp1250},      {"cs", CodePage::cp1250},
+    {"sk", CodePage::cp1250}, {"nl", CodePage::cp850},       {"fi", CodePage::cp850},
+    {"tr", CodePage::cp1254}, {"sv", CodePage::cp1252},
 };
+
+// "hr_HR.UTF-8" as "hr-HR".
+std::string language_code_of(std::string_view value) {
+  std::string code(value.substr(0, value.find('.')));
+  for (char& c : code) {
+    if (c == '_') c = '-';
+  }
+  return code;
+}
 
 // Decodes one UTF-8 sequence at text[i]; an invalid byte decodes as U+FFFD.
 char32_t next_code_point(std::string_view text, std::size_t& i) {
@@ -59,14 +72,9 @@ void set_runtime_codepage(CodePage page) { current_page = page; }
 std::string user_language_code() {
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     auto value = os::platform().get_env(variable);
-    if (!value || value->empty()) continue;
-    std::string code = value->substr(0, value->find('.'));
-    for (char& c : code) {
-      if (c == '_') c = '-';
-    }
-    return code;
+    if (value && !value->empty()) return language_code_of(*value);
   }
-  return std::string();
+  return language_code_of(os::platform().user_language());
 }
 
 std::optional<CodePage> codepage_for_language(std::string_view language_code) {

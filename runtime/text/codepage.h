@@ -15,10 +15,12 @@ CodePage runtime_codepage();
 void set_runtime_codepage(CodePage page);
 
 // The user's language code: the first of LC_ALL, LC_MESSAGES, LANG that is set, up to
-// its first "." and with "_" read as "-"; empty when none is set.
+// its first "." and with "_" read as "-"; when none is set, the language the system's
+// user chose (Windows keeps it outside the environment), empty where there is none.
 std::string user_language_code();
-// The code page a language code selects: 437 for an empty code, none for a code that
-// contains no listed language (the page in force then stays).
+// The code page a language code selects: 437 for an empty code, Windows-1250 for the
+// languages written in Latin letters of Central Europe (Croatian among them), none for
+// a code that contains no listed language (the page in force then stays).
 std::optional<CodePage> codepage_for_language(std::string_view language_code);
 // Switches the runtime's code page from the user's language code (start-up).
 void choose_runtime_codepage();

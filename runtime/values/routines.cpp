@@ -133,14 +133,16 @@ std::string DTOC(const Date& d, std::string_view format) {
   return result;
 }
 
-std::string ZQ_EOL() { return "\r\n"; }
+std::string line_end() { return "\r\n"; }
+std::string ZQ_EOL() { return line_end(); }
 
 std::string GETENV(std::string_view name) {
   if (name.empty()) return std::string();
   return os::platform().get_env(std::string(name)).value_or(std::string());
 }
 
-std::string ZQ_PROGNAME() { return os::platform().executable_path(); }
+std::string program_path() { return os::platform().executable_path(); }
+std::string ZQ_PROGNAME() { return program_path(); }
 
 std::string CFILEPATH(std::string_view p) {
   const auto cut = p.find_last_of("\\/:");

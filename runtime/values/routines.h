@@ -24,11 +24,13 @@ std::string TIME();
 std::string DTOC(const Date& d);
 std::string DTOC(const Date& d, std::string_view format);
 // The line end, CR LF.
-std::string ZQ_EOL();
+std::string line_end();
+std::string ZQ_EOL();  // the system's name for line_end
 // The environment value, or "" when unset or when the name is empty.
 std::string GETENV(std::string_view name);
 // The running executable's full path.
-std::string ZQ_PROGNAME();
+std::string program_path();
+std::string ZQ_PROGNAME();  // the system's name for program_path
 // The path part of p without its last character: C:\App\prog.exe gives C:\App.
 std::string CFILEPATH(std::string_view p);
 

@@ -119,6 +119,4 @@ long long setting_number(int setting) {
   return value.is_number() ? value.number().as_int() : 0;
 }
 
-void reset_settings() { state() = State{start_values(), false}; }
-
 }  // namespace rt

@@ -45,7 +45,4 @@ bool setting_on(int setting);
 std::string setting_text(int setting);
 long long setting_number(int setting);
 
-// Puts every setting back to its start value (tests).
-void reset_settings();
-
 }  // namespace rt

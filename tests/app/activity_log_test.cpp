@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/delvoka.h"
 #include "runtime/files/fileio.h"
 #include "runtime/text/codepage.h"
 #include "tests/app/app_fixture.h"
@@ -32,6 +33,31 @@ TEST_F(ActivityLogTest, LineBreaksInsideATextCannotForgeALine) {
   EXPECT_EQ(activity_lines(), (std::vector<std::string>{stamped(
                                   "Klijent:5 Evil^M^J05.03.15 14:07:09 : Klijent:6 Forged je pobrisan")}));
 }
+
+// A name from the shared table or a file name in a client folder may hold any control
+// byte; the log shows each as the console does, so a log shown on a terminal cannot
+// steer it. Windows-1250 letters stay as they are.
+struct ControlByte {
+  const char* name;
+  std::string text;
+  std::string logged;
+};
+
+class ActivityLogControlTest : public DataTreeTest, public ::testing::WithParamInterface<ControlByte> {};
+
+TEST_P(ActivityLogControlTest, EveryControlByteIsWrittenInCaretNotation) {
+  EXPECT_TRUE(delvoka::log_activity("Klijent:5 " + GetParam().text + " je pobrisan"));
+  EXPECT_EQ(activity_lines(),
+            std::vector<std::string>{stamped("Klijent:5 " + GetParam().logged + " je pobrisan")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, ActivityLogControlTest,
+                         ::testing::Values(ControlByte{"Escape", "Ana\x1B[2J\x1B[31m", "Ana^[[2J^[[31m"},
+                                           ControlByte{"BellAndTab", "Zvono\x07\tKraj", "Zvono^G^IKraj"},
+                                           ControlByte{"NulAndDelete", std::string("a\0b\x7F", 4), "a^@b^?"},
+                                           ControlByte{"LineEnds", "Evil\r\nKlijent:6", "Evil^M^JKlijent:6"},
+                                           ControlByte{"Windows1250Letters", "\x8A\x9A\xE8", "\x8A\x9A\xE8"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActivityLogTest, ALogThatCannotBeOpenedLosesTheLineQuietly) {
   tree.make_dirs("Delvoka.log");

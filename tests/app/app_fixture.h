@@ -10,6 +10,7 @@
 #include "runtime/values/settings.h"
 #include "tests/support/host.h"
 #include "tests/support/seams.h"
+#include "tests/support/settings_reset.h"
 #include "tests/support/temp_dir.h"
 
 namespace app_testing {

@@ -58,10 +58,11 @@ TEST_F(ConsoleTest, AnInteractiveSessionMarksAndPurges) {
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {2, "Đurđa Šimić"}}));
 }
 
-// Ctrl+C while the run waits for the lock of the first client's record: that client is
-// finished (its folders were gone already, its record goes once the lock is free), and
-// the run stops before the next one.
-TEST_F(ConsoleTest, CtrlCStopsThePurgeBetweenTwoClients) {
+// Ctrl+C while the run waits for the lock of the first client's record ends the wait at
+// once, as the window's "Odustani" does: that client keeps everything, the run stops
+// before the next one and writes its closing lines. The program ends while the other
+// program still holds the lock.
+TEST_F(ConsoleTest, CtrlCEndsTheWaitAndStopsThePurgeBeforeTheNextClient) {
   run({"--toggle", "1", "--toggle", "3"});
   for (const char* client : {"KL_001", "KL_003"})
     tree.write(std::string("DATA/NORELT/") + client + "/spis.txt", "s");
@@ -74,19 +75,31 @@ TEST_F(ConsoleTest, CtrlCStopsThePurgeBetweenTwoClients) {
     waits = program->read_line().find(waiting) != std::string::npos;
   ASSERT_TRUE(waits) << "the run never waited for the first client's record";
   if (!program->interrupt()) {
+    holder.send_line("release");
     GTEST_SKIP()
         << "no console control event reaches the child here (Wine 8 delivers none to a process whose "
            "output goes to a pipe: GenerateConsoleCtrlEvent fails, also after AttachConsole)";
   }
-  holder.send_line("release");
-  holder.wait();
   const std::string output = program->read_all();
   EXPECT_EQ(program->wait(), 2) << output;
+  holder.send_line("release");
+  holder.wait();
+  EXPECT_NE(output.find("Odustani"), std::string::npos) << output;
   EXPECT_NE(output.find(piped_text("prekinuto (Ctrl+C)")), std::string::npos) << output;
   EXPECT_EQ(read_client_table(),
-            (std::vector<ClientInTable>{{1, "Prvi", true, true}, {2, "Đurđa Šimić"}, {3, "Treći", true}}));
-  EXPECT_FALSE(tree.exists("DATA/NORELT/KL_001"));
+            (std::vector<ClientInTable>{{1, "Prvi", true}, {2, "Đurđa Šimić"}, {3, "Treći", true}}));
+  EXPECT_TRUE(tree.exists("DATA/NORELT/KL_001/spis.txt"));
   EXPECT_TRUE(tree.exists("DATA/NORELT/KL_003/spis.txt"));
+  const std::string log = rt::cp1250_to_utf8(tree.read("Delvoka.log"));
+  std::size_t at = 0;
+  for (const char* line :
+       {"Odustao od čekanja na zapis klijenta 1\t", "GRESKA! Klijent:1 Prvi NIJE pobrisan\t",
+        "Brisanje je prekinuto (Ctrl+C); ostali označeni klijenti nisu obrađeni.\t",
+        "Ukupno označeno:1 brisano:0\t", "End\t"}) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " in order in\n" << log;
+  }
+  EXPECT_EQ(log.find("Klijent:3"), std::string::npos) << log;
 }
 
 TEST_F(ConsoleTest, ASecondCopyOfTheToolIsRefused) {
@@ -132,6 +145,28 @@ TEST_F(ConsoleFailureTest, AnUnattendedPurgeGivesUpALockedClientAfterItsWait) {
   EXPECT_TRUE(table[2].deleted);
   EXPECT_NE(tree.read("Delvoka.log").find(rt::utf8_to_cp1250("Odustao od čekanja na zapis klijenta 1")),
             std::string::npos);
+}
+
+// A toggle that waited for the record finds it deleted by the program that held it:
+// nothing changes, the terminal says why, and the status is that of a toggle given up.
+TEST_F(ConsoleFailureTest, AToggleWhoseRecordWasDeletedWhileItWaitedChangesNothing) {
+  run({"--list"});  // the upgrade: the table cannot be replaced while another program has it open
+  ChildProcess holder = change_after_holding(2, "delete");
+  ASSERT_EQ(holder.read_line(), "locked");
+  auto program = start({"--toggle", "2"});
+  const std::string waiting = piped_text("Čekam da drugi program otpusti klijenta Đurđa Šimić.");
+  bool waits = false;
+  for (int lines = 0; lines < 100 && !waits; ++lines)
+    waits = program->read_line().find(waiting) != std::string::npos;
+  ASSERT_TRUE(waits) << "the toggle never waited for the record";
+  holder.send_line("go");
+  holder.wait();
+  const std::string output = program->read_all();
+  EXPECT_EQ(program->wait(), 4) << output;
+  EXPECT_NE(output.find(piped_text("je obrisan ili je dobio drugi broj; oznaka nije promijenjena.")),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(read_client_table()[1], (ClientInTable{2, "Đurđa Šimić", false, true}));
 }
 
 TEST_F(ConsoleFailureTest, ArgumentsItDoesNotUnderstandAreRefused) {

@@ -23,4 +23,14 @@ TEST_F(ConsoleTest, TheWindowProgramAndTheConsoleExcludeEachOther) {
   window.kill_now();
 }
 
+// Answered before the window layer starts: with a display that cannot be reached, the
+// program would otherwise end in Qt's start-up.
+TEST_F(ConsoleTest, TheWindowProgramPrintsItsVersionWithoutADisplay) {
+  ChildProcess window({DELVOKA_WINDOW, "--version"}, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":none"}},
+                      tree.path());
+  EXPECT_EQ(window.read_all(), std::string("delvoka ") + DELVOKA_PROJECT_VERSION + "\n");
+  EXPECT_EQ(window.wait(), 0);
+  EXPECT_FALSE(tree.exists("DATA/klijenti.bck")) << "the old table was not upgraded: nothing ran";
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // removed like any other: every path reaches the system in its long form.
 #include <gtest/gtest.h>
 
+#include "app/delvoka.h"
 #include "app/folder_removal.h"
 #include "runtime/os/os.h"
 #include "tests/app/app_fixture.h"

@@ -61,6 +61,35 @@ INSTANTIATE_TEST_SUITE_P(Runs, DemoTreeTest,
                                            DemoRun{"WithReset", {"--reset"}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+int lay_out_in(const std::string& folder, const std::vector<std::string>& arguments = {}) {
+  std::vector<std::string> command{DELVOKA_DEMO_TREE, folder};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  testing_support::ChildProcess program(command);
+  program.read_all();
+  return program.wait();
+}
+
+// The folder is the one given, letters and all: Windows hands a program its arguments in
+// the ANSI code page too, where "č" becomes "c".
+TEST(DemoTreeFolderTest, TheTreeLiesInTheFolderOfTheGivenName) {
+  testing_support::TempDir folder;
+  ASSERT_EQ(lay_out_in(folder / "Računovodstvo žiro"), 0);
+  EXPECT_TRUE(folder.exists("Računovodstvo žiro/DATA/klijenti.dbf"));
+  EXPECT_TRUE(folder.exists("Računovodstvo žiro/DATA/FIZO/KL_001/glavna.knj"));
+  EXPECT_FALSE(folder.exists("Racunovodstvo ziro"));
+}
+
+// A tree whose laying out did not end (the program was stopped, or failed) is laid out
+// anew by the next run, not kept as if it were whole.
+TEST(DemoTreeFolderTest, ATreeLeftHalfMadeIsLaidOutAnew) {
+  testing_support::TempDir folder;
+  folder.write(".delvoka-demo", "delvoka-demo-tree is laying out this tree\n");
+  folder.make_dirs("DATA");
+  EXPECT_EQ(lay_out_in(folder.path()), 0);
+  EXPECT_GT(folder.read("DATA/klijenti.dbf").size(), 0u);
+  EXPECT_EQ(folder.read(".delvoka-demo"), "made by delvoka-demo-tree\n");
+}
+
 TEST(DemoTreeRefusalTest, ATreeItDidNotMakeIsLeftAloneEvenOnReset) {
   testing_support::TempDir folder;
   folder.write("DATA/klijenti.dbf", "a real client table");
@@ -69,5 +98,40 @@ TEST(DemoTreeRefusalTest, ATreeItDidNotMakeIsLeftAloneEvenOnReset) {
   EXPECT_EQ(program.wait(), 1);
   EXPECT_EQ(folder.read("DATA/klijenti.dbf"), "a real client table");
 }
+
+// A word the program does not take as an option is never a folder to lay a tree in.
+struct Arguments {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+};
+
+void PrintTo(const Arguments& arguments, std::ostream* out) { *out << arguments.name; }
+
+class DemoTreeArgumentsTest : public ::testing::TestWithParam<Arguments> {};
+
+TEST_P(DemoTreeArgumentsTest, AnOptionIsNeverTakenForTheFolder) {
+  testing_support::TempDir folder;
+  std::vector<std::string> command{DELVOKA_DEMO_TREE};
+  command.insert(command.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  testing_support::ChildProcess program(command, {}, folder.path());
+  const std::string output = program.read_all();
+  EXPECT_EQ(program.wait(), GetParam().status);
+  if (GetParam().status == 0) {
+    EXPECT_NE(output.find("usage: delvoka-demo-tree FOLDER"), std::string::npos);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, DemoTreeArgumentsTest,
+                         ::testing::Values(Arguments{"Help", {"--help"}, 0},
+                                           Arguments{"ShortHelp", {"-h"}, 0},
+                                           Arguments{"WindowsHelp", {"/?"}, 0},
+                                           Arguments{"HelpAfterTheFolder", {"tree", "--help"}, 0},
+                                           Arguments{"UnknownOption", {"--verbose"}, 2},
+                                           Arguments{"OptionBesideFolder", {"tree", "-x"}, 2},
+                                           Arguments{"NoFolder", {}, 2},
+                                           Arguments{"ResetAlone", {"--reset"}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
+#include "app/delvoka.h"
+#include "runtime/error/errorsys.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/folder_seams.h"
 #include "tests/support/host.h"
 
 namespace {
@@ -95,6 +100,8 @@ TEST_F(FolderRemovalTest, ANumberWithoutAFolderOfItsOwnTouchesNothing) {
   EXPECT_EQ(delvoka::client_folder_name(Number::integer(1234, 4)), "KL_123");
 }
 
+// On Windows a folder link is a junction: a reparse point of the kind a folder where a
+// volume is mounted also is, so a mounted volume is never entered either.
 TEST_F(FolderRemovalTest, LinksAreRemovedAsLinksAndTheirTargetsSurvive) {
   tree.write("outside/precious.txt", "keep me");
   tree.write("outside/sub/more.txt", "keep me too");
@@ -120,5 +127,125 @@ TEST_F(FolderRemovalTest, FolderNamesMatchWithoutRegardToCase) {
   EXPECT_TRUE(delvoka::DELVOKA("ZORP", Number::integer(77, 4)));
   EXPECT_FALSE(tree.exists("DATA/ZORP/kl_077"));
 }
+
+// A folder where something else is mounted (here one the test says lies on another
+// mount: the real ones need root, see the Samba tests) is never entered: it stops the
+// removal as a folder that cannot go, and a look before the removal finds it, so that
+// nothing of the client goes.
+struct MountPointCase {
+  const char* name;
+  const char* mount_point;  // in the program's folder
+  const char* logged;       // the folder the first log line names, below the client folder
+};
+
+class MountPointTest : public app_testing::DataTreeTestOn<app_testing::FolderSeamPlatform>,
+                       public ::testing::WithParamInterface<MountPointCase> {
+ protected:
+  void SetUp() override {
+    DataTreeTestOn::SetUp();
+    for (const char* module : delvoka::module_folders) tree.make_dirs(std::string("DATA/") + module);
+    seams.changes.mount = [](const std::string& where, const os::MountId& real) {
+      return where == GetParam().mount_point ? os::MountId{real.device + 1, real.mount + 1} : real;
+    };
+    tree.write("DATA/TUMBRELA/KL_005/knjiga.txt", "1");
+    tree.write("DATA/MORV/KL_005/a.txt", "2");
+    tree.write("DATA/MORV/KL_005/2015/arhiva/spis.txt", "3");
+    tree.write("DATA/BELTIX/KL_005/z.txt", "4");
+  }
+  std::vector<std::string> failure_lines() const {
+    const std::string folder = client_path("MORV", "KL_005");
+    return {stamped("Ne mogu obrisati direktorij:" + folder + GetParam().logged),
+            stamped("Nisam uspio obrisati " + folder)};
+  }
+  void expect_everything_kept() const {
+    EXPECT_TRUE(tree.exists("DATA/TUMBRELA/KL_005/knjiga.txt"));
+    EXPECT_TRUE(tree.exists("DATA/MORV/KL_005/2015/arhiva/spis.txt"));
+    EXPECT_TRUE(tree.exists("DATA/BELTIX/KL_005/z.txt"));
+  }
+};
+
+TEST_P(MountPointTest, TheLookFindsItAndNothingIsRemoved) {
+  EXPECT_FALSE(delvoka::client_folders_hold_no_mount_point(Number::integer(5, 4)));
+  EXPECT_TRUE(tree.exists("DATA/MORV/KL_005/a.txt"));
+  expect_everything_kept();
+  EXPECT_EQ(activity_lines(), failure_lines());
+}
+
+TEST_P(MountPointTest, TheRemovalNeverEntersIt) {
+  EXPECT_FALSE(delvoka::DELVOKA("MORV", Number::integer(5, 4)));
+  expect_everything_kept();
+  EXPECT_EQ(activity_lines(), failure_lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, MountPointTest,
+    ::testing::Values(MountPointCase{"TheClientFolderItself", "DATA/MORV/KL_005", ""},
+                      MountPointCase{"AFolderDeepInIt", "DATA/MORV/KL_005/2015/arhiva", "\\2015\\arhiva"}),
+    [](const ::testing::TestParamInfo<MountPointCase>& info) { return info.param.name; });
+
+TEST_F(FolderRemovalTest, ClientFoldersWithoutAMountPointPassTheLookUntouched) {
+  tree.write("DATA/MORV/KL_006/2015/arhiva/spis.txt", "6");
+  EXPECT_TRUE(delvoka::client_folders_hold_no_mount_point(Number::integer(6, 4)));
+  EXPECT_TRUE(tree.exists("DATA/MORV/KL_006/2015/arhiva/spis.txt"));
+  EXPECT_FALSE(tree.exists("Delvoka.log"));
+}
+
+// An allocation that fails in the middle of a removal reaches the fatal error report,
+// "Memory low", and the rest of the tree stays.
+struct ReportedError {
+  long long gencode;
+  std::string description, filename, operation;
+};
+
+struct MemoryFailureCase {
+  const char* name;
+  bool (*remove)(const std::string& client_folder);
+  const char* operation;
+};
+
+class MemoryFailureTest : public app_testing::DataTreeTestOn<app_testing::FolderSeamPlatform>,
+                          public ::testing::WithParamInterface<MemoryFailureCase> {
+ protected:
+  void SetUp() override {
+    DataTreeTestOn::SetUp();
+    rt::ERRORSYS();
+    rt::set_fatal_report([](rt::ERROR_& error) {
+      throw ReportedError{error.GENCODE(), error.DESCRIPTION(), error.FILENAME(), error.OPERATION()};
+    });
+    seams.changes.before_listing = [](const std::string& where) {
+      if (where.ends_with("KL_042/b")) throw std::bad_alloc();
+    };
+  }
+  void TearDown() override {
+    rt::set_fatal_report(nullptr);
+    DataTreeTestOn::TearDown();
+  }
+};
+
+TEST_P(MemoryFailureTest, ReachesTheFatalErrorReport) {
+  tree.write("DATA/FIZO/KL_042/a.txt", "a");
+  tree.write("DATA/FIZO/KL_042/b/c/d.txt", "d");
+  const std::string folder = client_path("FIZO", "KL_042");
+  try {
+    GetParam().remove(folder);
+    ADD_FAILURE() << "no fatal error report";
+  } catch (const ReportedError& report) {
+    EXPECT_EQ(report.gencode, 11);
+    EXPECT_EQ(report.description, "Memory low");
+    EXPECT_EQ(report.filename, folder);
+    EXPECT_EQ(report.operation, GetParam().operation);
+  }
+  EXPECT_TRUE(tree.exists("DATA/FIZO/KL_042/b/c/d.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routines, MemoryFailureTest,
+    ::testing::Values(
+        MemoryFailureCase{"Delvoka",
+                          [](const std::string&) { return delvoka::DELVOKA("FIZO", Number::integer(42, 4)); },
+                          "DELVOKA"},
+        MemoryFailureCase{"Deletedir", [](const std::string& folder) { return delvoka::DELETEDIR(folder); },
+                          "DELETEDIR"}),
+    [](const ::testing::TestParamInfo<MemoryFailureCase>& info) { return info.param.name; });
 
 }  // namespace

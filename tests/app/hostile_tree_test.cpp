@@ -19,10 +19,13 @@
 #include <cstring>
 #include <functional>
 
+#include "app/main_window.h"
 #include "runtime/text/codepage.h"
 #include "tests/app/tool_fixture.h"
 
 namespace {
+
+namespace main_window = delvoka::main_window;
 
 using app_testing::ClientInTable;
 using app_testing::ToolTest;
@@ -54,7 +57,7 @@ class HostileTreeTest : public ToolTest {
   void write_clients() { write_client_table({{1, "Prvi", true}, {2, "Drugi", true}, {3, "Treci"}}); }
   void purge() {
     boxes.queue_answer(true);
-    operator_script = [](ui::memory::Operator& window) { window.click("Btn1"); };
+    operator_script = [](ui::memory::Operator& window) { window.click(main_window::purge_button); };
     run_tool();
   }
   Where where() const { return {tree, client_path("NORELT", "KL_001")}; }

@@ -6,13 +6,22 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <utility>
 
+#include "app/main_window.h"
+#include "app/purge.h"
+#include "runtime/text/codepage.h"
 #include "tests/app/purge_fixture.h"
 
 using app_testing::PurgeTest;
 
 namespace {
+
+namespace main_window = delvoka::main_window;
 
 // A limit on the size of the files this process writes, as a full disk sets one: a
 // write that crosses it stores only the bytes below it.
@@ -57,7 +66,7 @@ TEST_P(UnwritableLogTest, NothingIsRemovedWithoutATrail) {
   operator_script = [this](ui::memory::Operator& window) {
     std::optional<FileSizeLimit> limit;
     if (GetParam().disk_full) limit.emplace(tree.read("Delvoka.log").size() + 10);
-    window.click("Btn1");
+    window.click(main_window::purge_button);
     limit.reset();
     rows_after = grid_rows();
   };
@@ -96,5 +105,178 @@ INSTANTIATE_TEST_SUITE_P(Causes, UnwritableLogTest,
                                                          },
                                                          true}),
                          [](const ::testing::TestParamInfo<UnwritableLog>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Answers the boxes from the test's script, but while the purge's question is open it
+// changes the tree, as someone may while the operator reads it.
+class ChangingBoxes final : public ui::BoxResponder {
+ public:
+  ChangingBoxes(ui::BoxResponder& script, std::function<void()> change)
+      : script_(script), change_(std::move(change)) {}
+  ui::BoxAnswer show(const ui::BoxRequest& box) override {
+    if (box.kind == ui::BoxKind::yes_no && change_) std::exchange(change_, nullptr)();
+    return script_.show(box);
+  }
+  bool wait(const ui::BoxRequest& box, const std::function<bool()>& poll) override {
+    return script_.wait(box, poll);
+  }
+
+ private:
+  ui::BoxResponder& script_;
+  std::function<void()> change_;
+};
+
+void rename_or_fail(const std::string& from, const std::string& to) {
+  ASSERT_EQ(std::rename(from.c_str(), to.c_str()), 0) << from << " -> " << to;
+}
+
+// What takes the place of the tree, or of the table, while the question is open.
+struct Swap {
+  const char* name;
+  void (*change)(const testing_support::TempDir& tree);
+  const char* refusal;    // the start of the text, in UTF-8
+  const char* own_table;  // where the table the tool had open is afterwards
+};
+
+void PrintTo(const Swap& swap, std::ostream* out) { *out << swap.name; }
+
+class SwappedTreeTest : public PurgeTest, public ::testing::WithParamInterface<Swap> {};
+
+// Files of this name anywhere in the tree.
+std::size_t files_named(const testing_support::TempDir& tree, const std::string& name) {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.path()))
+    count += entry.path().filename() == name ? 1 : 0;
+  return count;
+}
+
+// The question may wait for minutes. The folders the run removes must be those of the
+// tree whose table the tool has open, and the table there must still be that table:
+// otherwise the run stops before anything goes, in either tree.
+TEST_P(SwappedTreeTest, TheRunStopsBeforeAnythingGoes) {
+  write_client_table({{5, "Peti", true}, {6, "Šesti"}});
+  tree.write("DATA/klijenti.kopija", tree.read("DATA/klijenti.dbf"));
+  tree.write("druga/DATA/klijenti.dbf", tree.read("DATA/klijenti.dbf"));
+  // A second name for the table the tool opens, to read it by once it lost its own.
+  ASSERT_EQ(link((tree / "DATA/klijenti.dbf").c_str(), (tree / "DATA/klijenti.tvoja").c_str()), 0);
+  for (const char* top : {"DATA/", "druga/DATA/"}) {
+    for (const char* module : {"TUMBRELA", "MORV", "BELTIX"}) {
+      tree.write(std::string(top) + module + "/KL_005/spis.txt", top);
+      tree.write(std::string(top) + module + "/KL_000/predlozak.txt", top);
+    }
+  }
+  ChangingBoxes changing(boxes, [this] { GetParam().change(tree); });
+  ui::ScopedBoxResponder use(changing);
+  boxes.queue_answer(true);
+  purge();
+  const auto lines = activity_lines();
+  ASSERT_EQ(lines.size(), header().size() + 1) << "the header and the reason";
+  EXPECT_EQ(rt::cp1250_to_utf8(lines.back()).rfind(stamped(GetParam().refusal), 0), 0u) << lines.back();
+  const auto shown = box_texts();
+  EXPECT_NE(
+      std::find(shown.begin(), shown.end(), rt::cp1250_to_utf8(lines.back().substr(stamped("").size()))),
+      shown.end());
+  EXPECT_EQ(files_named(tree, "spis.txt"), 6u) << "client 5's files in both trees";
+  EXPECT_EQ(files_named(tree, "predlozak.txt"), 6u) << "the KL_000 files of both trees";
+  EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Peti|5", "0|Šesti|6"}));
+  db::DBSELECTAREA(9);
+  ASSERT_TRUE(db::DBUSEAREA(false, {}, tree / GetParam().own_table, std::string("OWN"), true, true));
+  db::DBGOTO(1);
+  EXPECT_FALSE(db::DELETED()) << "marked client 5 in the table the tool had open";
+  db::DBCLOSEAREA();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, SwappedTreeTest,
+    ::testing::Values(
+        Swap{"AnotherTreeRenamedIntoItsPlace",
+             [](const testing_support::TempDir& tree) {
+               rename_or_fail(tree / "DATA", tree / "DATA.prije");
+               rename_or_fail(tree / "druga/DATA", tree / "DATA");
+             },
+             "Mapa DATA nije mapa u kojoj je program otvorio bazu klijenti.dbf", "DATA.prije/klijenti.tvoja"},
+        Swap{"TheTreeRenamedAway",
+             [](const testing_support::TempDir& tree) { rename_or_fail(tree / "DATA", tree / "DATA.prije"); },
+             "Mapa DATA nije mapa u kojoj je program otvorio bazu klijenti.dbf", "DATA.prije/klijenti.tvoja"},
+        Swap{"ARestoredCopyRenamedOverTheTable",
+             [](const testing_support::TempDir& tree) {
+               rename_or_fail(tree / "DATA/klijenti.kopija", tree / "DATA/klijenti.dbf");
+             },
+             "Baza DATA\\klijenti.dbf nije baza koju je program otvorio", "DATA/klijenti.tvoja"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+using app_testing::ClientInTable;
+
+// The bytes one activity log line takes with the test's clock.
+std::size_t line_bytes(const std::string& text) {
+  return std::string("05.03.15 14:07:09 : ").size() + rt::utf8_to_cp1250(text).size() + 3;
+}
+
+// The log's file system fills in the middle of a run: the run stops before its next
+// client. The client in hand has finished (its closing line is what was lost) or is
+// kept whole (its start line was lost, before any folder went).
+struct LostLine {
+  const char* name;
+  std::vector<std::string> lines_that_fit;  // after the header
+  std::vector<ClientInTable> table_after;
+  std::vector<const char*> folders_left;
+};
+
+void PrintTo(const LostLine& lost, std::ostream* out) { *out << lost.name; }
+
+class LostLineTest : public PurgeTest, public ::testing::WithParamInterface<LostLine> {};
+
+TEST_P(LostLineTest, TheRunStopsBeforeItsNextClient) {
+  write_client_table({{1, "Prvi", true}, {2, "Drugi", true}, {3, "Treci", true}});
+  for (const char* folder : {"KL_001", "KL_002", "KL_003"})
+    tree.write(std::string("DATA/TUMBRELA/") + folder + "/spis.txt", folder);
+  // Older lines make the log longer than the table, whose writes stay below the limit.
+  tree.write("Delvoka.log", std::string(4000, 'x') + "\r\n");
+  std::size_t fits = tree.read("Delvoka.log").size();
+  for (const auto& line : header()) fits += line.size() + 3;
+  for (const std::string& text : GetParam().lines_that_fit) fits += line_bytes(text);
+  boxes.queue_answer(true);
+  operator_script = [&](ui::memory::Operator& window) {
+    std::optional<FileSizeLimit> limit;
+    limit.emplace(fits + 5);  // the next line is cut short
+    window.click(main_window::purge_button);
+    limit.reset();
+    rows_after = grid_rows();
+    EXPECT_TRUE(delvoka::marked_clients_left());
+  };
+  run_tool();
+  const auto shown = box_texts();
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      "Ne mogu pisati u dnevnik Delvoka.log. Brisanje je zaustavljeno."),
+            shown.end());
+  EXPECT_EQ(std::find(shown.begin(), shown.end(), "Završeno."), shown.end()) << "no pack";
+  EXPECT_EQ(read_client_table(), GetParam().table_after);
+  for (const char* folder : {"KL_001", "KL_002", "KL_003"}) {
+    const bool left = std::find_if(GetParam().folders_left.begin(), GetParam().folders_left.end(),
+                                   [&](const char* f) { return std::string(f) == folder; }) !=
+                      GetParam().folders_left.end();
+    EXPECT_EQ(tree.exists(std::string("DATA/TUMBRELA/") + folder + "/spis.txt"), left) << folder;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LostLineTest,
+    ::testing::Values(LostLine{"TheClosingLineOfAClient",
+                               {"Brišem mape KL_000 svih modula.", "Počinjem brisati klijenta:1 Prvi"},
+                               {{1, "Prvi", true, true}, {2, "Drugi", true}, {3, "Treci", true}},
+                               {"KL_002", "KL_003"}},
+                      LostLine{"TheStartLineOfAClient",
+                               {"Brišem mape KL_000 svih modula.", "Počinjem brisati klijenta:1 Prvi",
+                                "Klijent:1 Prvi je pobrisan"},
+                               {{1, "Prvi", true, true}, {2, "Drugi", true}, {3, "Treci", true}},
+                               {"KL_002", "KL_003"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

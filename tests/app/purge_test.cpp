@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/main_window.h"
 #include "runtime/text/codepage.h"
-#include "tests/engine/fault_platform.h"
 #include "tests/app/purge_fixture.h"
+#include "tests/engine/fault_platform.h"
 #include "tests/support/child.h"
 
 namespace {
+
+namespace main_window = delvoka::main_window;
 
 using app_testing::ClientInTable;
 using app_testing::PurgeTest;
@@ -30,11 +33,14 @@ TEST_F(PurgeTest, PurgesTheMarkedClientsButTheOneWithAReadOnlyFile) {
   purge();
 
   std::vector<std::string> expected = header();
-  for (const char* line : {"Klijent:1 Prvi je pobrisan"}) expected.push_back(stamped(line));
+  for (const char* line : {"Brišem mape KL_000 svih modula.", "Počinjem brisati klijenta:1 Prvi",
+                           "Klijent:1 Prvi je pobrisan", "Počinjem brisati klijenta:2 Drugi"})
+    expected.push_back(stamped(line));
   expected.push_back(
       stamped("Ne mogu obrisati datoteku:" + folder("FIZO", "KL_002") + "\\a\\zakljucano.txt"));
   expected.push_back(stamped("Nisam uspio obrisati " + folder("FIZO", "KL_002")));
   expected.push_back(stamped("GRESKA! Klijent:2 Drugi NIJE pobrisan"));
+  expected.push_back(stamped("Počinjem brisati klijenta:3 Treći"));
   expected.push_back(stamped("Klijent:3 Treći je pobrisan"));
   expected.push_back(stamped("Ukupno označeno:3 brisano:2"));
   expected.push_back(stamped("End"));
@@ -119,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BlindSpot{"OneModuleMountedFromAServer", "DATA\\ZORP",
                                 os::OpenFileSight::network_file_system, "Podaci su na mrežnom disku"},
                       BlindSpot{"OtherUsersProgramsHidden", "DATA", os::OpenFileSight::other_users_hidden,
-                                "Ne vidim koje datoteke drugi programi"}),
+                                "Ne vidim koje datoteke drugi programi"},
+                      BlindSpot{"AProcessNamespaceOfItsOwn", "DATA", os::OpenFileSight::own_process_namespace,
+                                "Program radi u zasebnom prostoru procesa"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PurgeTest, NothingMarkedStillClearsTheTemplateFoldersAndDoesNotPack) {
@@ -129,7 +137,8 @@ TEST_F(PurgeTest, NothingMarkedStillClearsTheTemplateFoldersAndDoesNotPack) {
   boxes.queue_answer(true);
   purge();
   std::vector<std::string> expected = header();
-  for (const char* line : {"Ukupno označeno:0 brisano:0", "End", "Ništa nije označeno."})
+  for (const char* line :
+       {"Brišem mape KL_000 svih modula.", "Ukupno označeno:0 brisano:0", "End", "Ništa nije označeno."})
     expected.push_back(stamped(rt::utf8_to_cp1250(line)));
   EXPECT_EQ(activity_lines(), expected);
   EXPECT_EQ(tree.read("DATA/klijenti.dbf"), table);
@@ -166,31 +175,10 @@ TEST_F(PurgeTest, AClientNumberWithoutAFolderOfItsOwnIsNotPurged) {
   EXPECT_EQ(tree.read("DATA/TUMBRELA/KL_123/knjiga.txt"), "client 123");
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1234, "Veliki", true}, {123, "Mali"}}));
   const auto log = activity_lines();
-  ASSERT_GE(log.size(), 8u);
-  EXPECT_EQ(log[4], stamped("Broj klijenta izvan raspona 0-999: 1234"));
-  EXPECT_EQ(log[5], stamped("GRESKA! Klijent:1234 Veliki NIJE pobrisan"));
+  ASSERT_GE(log.size(), 9u);
+  EXPECT_EQ(log[5], stamped("Broj klijenta izvan raspona 0-999: 1234"));
+  EXPECT_EQ(log[6], stamped("GRESKA! Klijent:1234 Veliki NIJE pobrisan"));
 }
-
-}  // namespace
-
-// Changes one field of a client record in the shared table under the record lock, as
-// another program of the suite may do while the list is shown: field 1 (BROJ) takes a
-// number, field 9 (BRISATI) "T" or "F".
-CHILD_ROUTINE(change_client) {
-  db::DBSELECTAREA(1);
-  if (!db::DBUSEAREA(false, {}, args.at(0), std::nullopt, true)) return 3;
-  db::DBGOTO(std::stoll(args.at(1)));
-  if (!db::RLOCK()) return 4;
-  const long long field = std::stoll(args.at(2));
-  const rt::Value value =
-      field == 9 ? rt::Value(args.at(3) == "T") : rt::Value(rt::Number::integer(std::stoll(args.at(3)), 4));
-  db::FIELDPUT(field, value);
-  db::DBUNLOCK();
-  db::DBCLOSEALL();
-  return 0;
-}
-
-namespace {
 
 struct ChangedRecordCase {
   const char* name;
@@ -209,18 +197,16 @@ TEST_P(ChangedRecordTest, NothingOfTheClientGoesWhenItsRecordChangedSinceTheList
   tree.write("DATA/KORFALIN/KL_002/spis.txt", "2");
   boxes.queue_answer(true);
   operator_script = [this](ui::memory::Operator& window) {
-    ChildProcess other(testing_support::child_command(
-        "change_client", {tree / "DATA/klijenti.dbf", "2", GetParam().field, GetParam().value}));
-    ASSERT_EQ(other.wait(), 0);
-    window.click("Btn1");
+    change_client(2, GetParam().field, GetParam().value);
+    window.click(main_window::purge_button);
   };
   run_tool();
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{GetParam().afterwards}));
   EXPECT_TRUE(tree.exists("DATA/KORFALIN/KL_002/spis.txt"));
   const auto log = activity_lines();
-  ASSERT_GE(log.size(), 7u);
-  EXPECT_EQ(log[5], stamped(rt::utf8_to_cp1250(GetParam().log_line)));
-  EXPECT_EQ(log[6], stamped("GRESKA! Klijent:2 Drugi NIJE pobrisan"));
+  ASSERT_GE(log.size(), 9u);
+  EXPECT_EQ(log[7], stamped(rt::utf8_to_cp1250(GetParam().log_line)));
+  EXPECT_EQ(log[8], stamped("GRESKA! Klijent:2 Drugi NIJE pobrisan"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -252,7 +238,7 @@ TEST_F(PurgeTest, TheFatalErrorReportListsTheRunsCounts) {
   operator_script = [&](ui::memory::Operator& window) {
     seen.push_back(delvoka::report_variables());
     window.post([&](const ui::memory::Operator&) { seen.push_back(delvoka::report_variables()); });
-    window.click("Btn1");
+    window.click(main_window::purge_button);
   };
   run_tool();
   ASSERT_EQ(seen.size(), 2u);
@@ -272,7 +258,7 @@ TEST_F(PurgeTest, ClosingTheWindowDuringARunIsRefusedAndTheRunGoesOn) {
   bool closed = true;
   operator_script = [&](ui::memory::Operator& window) {
     window.post([&](const ui::memory::Operator& w) { closed = w.close(); });
-    window.click("Btn1");
+    window.click(main_window::purge_button);
     rows_after = grid_rows();
   };
   run_tool();
@@ -280,6 +266,29 @@ TEST_F(PurgeTest, ClosingTheWindowDuringARunIsRefusedAndTheRunGoesOn) {
   EXPECT_TRUE(read_client_table().empty());
   const auto texts = box_texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Brisanje je u tijeku. Pričekajte kraj."), texts.end());
+}
+
+// While the run works the purge button names the client in hand and takes no click;
+// once it has ended, the button has its own caption back and takes clicks again.
+TEST_F(PurgeTest, ThePurgeButtonShowsTheClientInHandDuringTheRun) {
+  write_client_table({{1, "Prvi"}, {2, "Šime", true}});
+  boxes.queue_answer(true);
+  std::string caption_during_run, caption_after;
+  bool enabled_during_run = true, enabled_after = false;
+  operator_script = [&](ui::memory::Operator& window) {
+    window.post([&](const ui::memory::Operator&) {
+      caption_during_run = main_window::purge_button_caption();
+      enabled_during_run = main_window::purge_button_enabled();
+    });
+    window.click(main_window::purge_button);
+    caption_after = main_window::purge_button_caption();
+    enabled_after = main_window::purge_button_enabled();
+  };
+  run_tool();
+  EXPECT_EQ(rt::cp1250_to_utf8(caption_during_run), "Šime");
+  EXPECT_FALSE(enabled_during_run);
+  EXPECT_EQ(rt::cp1250_to_utf8(caption_after), "Briši označene");
+  EXPECT_TRUE(enabled_after);
 }
 
 TEST_F(PurgeTest, ARefusedReopenAfterThePackCanBeRetried) {

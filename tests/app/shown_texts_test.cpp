@@ -1,5 +1,6 @@
-// Every text of the tool reaches the screen as the letters written: through a real Qt
-// box, which converts the tool's Windows-1250 bytes as every widget does.
+// Every text of the tool reaches the screen as the letters its source writes: each line
+// of the texts' one table (app/texts.cpp), converted to Windows-1250 there, through a
+// real Qt box, which converts the bytes as every widget does.
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
@@ -13,81 +14,6 @@
 #include "ui/ui.h"
 
 namespace {
-
-using delvoka::Texts;
-
-struct ShownText {
-  std::string Texts::*text;
-  const char* letters;  // as the operator must read them, in UTF-8
-};
-
-// Every member of Texts, each spelled here again.
-const ShownText all_texts[] = {
-    {&Texts::activity_log, "Delvoka.log"},
-    {&Texts::run_rule, "-----------------------------------------"},
-    {&Texts::start, "Start"},
-    {&Texts::station, "Stanica:"},
-    {&Texts::user, "Korisnik:"},
-    {&Texts::declined, "Odustao od brisanja."},
-    {&Texts::cannot_delete_file, "Ne mogu obrisati datoteku:"},
-    {&Texts::cannot_delete_folder, "Ne mogu obrisati direktorij:"},
-    {&Texts::could_not_remove, "Nisam uspio obrisati "},
-    {&Texts::client, "Klijent:"},
-    {&Texts::purged, " je pobrisan"},
-    {&Texts::error_client, "GRESKA! Klijent:"},
-    {&Texts::not_purged, " NIJE pobrisan"},
-    {&Texts::marked_total, "Ukupno označeno:"},
-    {&Texts::removed_total, " brisano:"},
-    {&Texts::end, "End"},
-    {&Texts::nothing_marked_log, "Ništa nije označeno."},
-    {&Texts::number_out_of_range, "Broj klijenta izvan raspona 0-999: "},
-    {&Texts::record_no_longer_client_head, "Zapis "},
-    {&Texts::record_no_longer_client_tail, " više nije klijent "},
-    {&Texts::record_no_longer_marked, " više nije označen za brisanje"},
-    {&Texts::gave_up_waiting, "Odustao od čekanja na zapis klijenta "},
-    {&Texts::interrupted_pack_finished, "Dovršeno prekinuto pakiranje baze klijenti.dbf."},
-    {&Texts::server_status_unknown_head,
-     "Ne mogu pitati Sambu koji SMB klijenti drže bazu otvorenom (smbstatus, greška "},
-    {&Texts::server_status_unknown_tail, "); njihov način dijeljenja se ne provjerava."},
-    {&Texts::upgrade_log, "Kopiraj.log"},
-    {&Texts::backup_failed, "Ne mogu napraviti kopiju datoteke DATA\\KLIJENTI.DBF u DATA\\KLIJENTI.BCK"},
-    {&Texts::copy_back_failed, "Ne mogu iskopirati DATA\\KLIJENTI1.DBF u DATA\\KLIJENTI.DBF"},
-    {&Texts::copy_by_hand, "Probaj iskopirati ručno."},
-    {&Texts::new_version_installed, "Instalirana je nova verzija baze "},
-    {&Texts::append_incomplete, "Ne mogu prepisati sve zapise iz DATA\\KLIJENTI.DBF u DATA\\KLIJENTI1.DBF"},
-    {&Texts::cannot_find_file, "Ne mogu pronaći datoteku "},
-    {&Texts::cannot_open_table, "Ne mogu otvoriti bazu klijenti.dbf"},
-    {&Texts::cannot_open_for_pack, "Ne mogu otvoriti bazu klijenti.dbf za pakiranje."},
-    {&Texts::cannot_reopen_table, "Ne mogu ponovno otvoriti bazu klijenti.dbf."},
-    {&Texts::try_again, "Pokušati ponovno?"},
-    {&Texts::other_tree, "Baza u tekućoj mapi nije baza pokraj programa: "},
-    {&Texts::help, "Dva puta klikni za označavanje klijenta."},
-    {&Texts::confirm_purge,
-     "Brisanje podataka!\r\n\r\nPrije brisanja OBAVEZNO napraviti backup.\r\n\r\nNastaviti s brisanjem?"},
-    {&Texts::nothing_marked, "Ništa nije označeno"},
-    {&Texts::finished, "Završeno."},
-    {&Texts::no, "Ne"},
-    {&Texts::purge_button, "Briši označene"},
-    {&Texts::help_button, "?"},
-    {&Texts::window_caption, "Brisanje klijenata v1.1"},
-    {&Texts::waiting_for_lock, "Čekam da drugi program otpusti klijenta "},
-    {&Texts::cancel, "Odustani"},
-    {&Texts::purge_in_progress, "Brisanje je u tijeku. Pričekajte kraj."},
-    {&Texts::interrupted_pack_blocked,
-     "Pakiranje baze klijenti.dbf je prekinuto i nije dovršeno, a bazu drži otvorenu drugi program.\r\n"
-     "Zatvorite ostale programe i ponovno pokrenite ovaj program."},
-    {&Texts::log_unwritable, "Ne mogu pisati u dnevnik Delvoka.log. Brisanje nije pokrenuto."},
-    {&Texts::purge_refused_hidden,
-     "Ne vidim koje datoteke drugi programi (npr. Samba) drže otvorene, pa ne smijem brisati ni pakirati. "
-     "Pokrenite brisanje kao root ili s ovlastima CAP_SYS_PTRACE i CAP_DAC_READ_SEARCH."},
-    {&Texts::purge_refused_network,
-     "Podaci su na mrežnom disku: odavde ne vidim programe drugih računala, pa ne smijem brisati ni "
-     "pakirati. "
-     "Pokrenite brisanje na poslužitelju na kojem su podaci ili Windows inačicom programa."},
-};
-
-// A text added to Texts must be added to the table above.
-static_assert(sizeof(Texts) == std::size(all_texts) * sizeof(std::string));
 
 // The text of the next message box that opens, which is then closed.
 QString text_of_next_box(const std::string& cp1250) {
@@ -112,8 +38,16 @@ class ShownTextTest : public ::testing::Test {
 };
 
 TEST_F(ShownTextTest, EveryTextShowsTheLettersWritten) {
-  for (const ShownText& text : all_texts) {
-    EXPECT_EQ(text_of_next_box(delvoka::texts().*text.text).toStdString(), text.letters);
+  for (const delvoka::WrittenText& text : delvoka::written_texts()) {
+    EXPECT_EQ(text_of_next_box(delvoka::texts().*text.text).toStdString(), text.utf8);
+  }
+}
+
+// With as many lines as Texts has members (the table's own check), every member has its line.
+TEST(WrittenTexts, EachMemberHasOneLine) {
+  const auto all = delvoka::written_texts();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    for (std::size_t j = i + 1; j < all.size(); ++j) EXPECT_NE(all[i].text, all[j].text) << all[i].utf8;
   }
 }
 

@@ -213,7 +213,7 @@ TEST_F(UpgradeTest, ATableWithoutAFieldInCommonIsNeverReplaced) {
   run_tool();
   EXPECT_EQ(tree.read("DATA/klijenti.dbf"), old_table);
   EXPECT_EQ(tree.read("Kopiraj.log"),
-            stamped("Ne mogu prepisati sve zapise iz DATA\\KLIJENTI.DBF u DATA\\KLIJENTI1.DBF") + "\t\r\n");
+            stamped("Nepoznat raspored polja u DATA\\KLIJENTI.DBF; baza nije mijenjana.") + "\t\r\n");
   EXPECT_EQ(box_texts().size(), 1u);
 }
 

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "app/folder_removal.h"
+#include "app/main_window.h"
+#include "app/mark_toggle.h"
 #include "runtime/os/os.h"
 #include "runtime/text/codepage.h"
 #include "tests/app/tool_fixture.h"
 #include "tests/support/child.h"
 
 namespace {
+
+namespace main_window = delvoka::main_window;
 
 using app_testing::ClientInTable;
 using app_testing::ToolTest;
@@ -50,11 +54,23 @@ class ToggleTest : public ToolTest {
   ChildProcess lock_record(long long record) { return hold_record_lock(record); }
 };
 
+// What a toggle did belongs to the run of the tool it was made in.
+TEST_F(ToggleTest, ARunOfTheToolStartsWithoutTheToggleOfAnEarlierRun) {
+  write_client_table({{1, "Prvi"}});
+  operator_script = [](ui::memory::Operator& window) { window.double_click(main_window::client_grid, 1); };
+  run_tool();
+  ASSERT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}}));
+  delvoka::ToggleOutcome at_start = delvoka::ToggleOutcome::toggled;
+  operator_script = [&](ui::memory::Operator&) { at_start = delvoka::last_toggle(); };
+  run_tool();
+  EXPECT_EQ(at_start, delvoka::ToggleOutcome::none);
+}
+
 TEST_F(ToggleTest, ADoubleClickFlipsTheMarkInTheFileAndTheRow) {
   write_client_table({{1, "Prvi"}, {2, "Drugi", true, true}});
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 1);
-    window.double_click("klijenti", 2);
+    window.double_click(main_window::client_grid, 1);
+    window.double_click(main_window::client_grid, 2);
     rows_after = grid_rows();
   };
   run_tool();
@@ -66,7 +82,7 @@ TEST_F(ToggleTest, ADoubleClickBelowTheRowsChangesNothing) {
   write_client_table({{1, "Prvi"}});
   const std::string table = tree.read("DATA/klijenti.dbf");
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 5);
+    window.double_click(main_window::client_grid, 5);
     rows_after = grid_rows();
   };
   run_tool();
@@ -81,7 +97,7 @@ TEST_F(ToggleTest, WaitsForTheRecordLockAndThenToggles) {
   ReleasingBoxes waiting(boxes, holder, 3);
   ui::ScopedBoxResponder use(waiting);
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 2);
+    window.double_click(main_window::client_grid, 2);
     rows_after = grid_rows();
   };
   run_tool();
@@ -99,7 +115,7 @@ TEST_F(ToggleTest, AGivenUpWaitChangesNothing) {
   const std::string table = tree.read("DATA/klijenti.dbf");
   boxes.queue_wait_cancel_after(3);
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 1);
+    window.double_click(main_window::client_grid, 1);
     rows_after = grid_rows();
   };
   run_tool();
@@ -138,11 +154,11 @@ TEST_F(PurgeLockTest, AGivenUpClientKeepsEveryFolderItsRecordAndItsMark) {
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}, {2, "Drugi", true, true}}));
   EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Prvi|1", "1|Drugi|2"}));
   const auto log = activity_lines();
-  ASSERT_GE(log.size(), 9u);
-  EXPECT_EQ(log[4], stamped(rt::utf8_to_cp1250("Odustao od čekanja na zapis klijenta 1")));
-  EXPECT_EQ(log[5], stamped("GRESKA! Klijent:1 Prvi NIJE pobrisan"));
-  EXPECT_EQ(log[6], stamped("Klijent:2 Drugi je pobrisan"));
-  EXPECT_EQ(log[7], stamped(rt::utf8_to_cp1250("Ukupno označeno:2 brisano:1")));
+  ASSERT_GE(log.size(), 11u);
+  EXPECT_EQ(log[5], stamped(rt::utf8_to_cp1250("Odustao od čekanja na zapis klijenta 1")));
+  EXPECT_EQ(log[6], stamped("GRESKA! Klijent:1 Prvi NIJE pobrisan"));
+  EXPECT_EQ(log[8], stamped("Klijent:2 Drugi je pobrisan"));
+  EXPECT_EQ(log[9], stamped(rt::utf8_to_cp1250("Ukupno označeno:2 brisano:1")));
 }
 
 // Answers boxes from the test's script; at the "Ne" box, which comes while the client's
@@ -196,8 +212,8 @@ TEST_F(PurgeLockTest, AWaitingDeletionStaysOnItsRecord) {
   operator_script = [this](ui::memory::Operator& window) {
     // The run lets this double click through at row 2; the toggle moves work area 1
     // to record 1 just before the run waits for record 2's lock.
-    window.post([](const ui::memory::Operator& w) { w.double_click("klijenti", 1); });
-    window.click("Btn1");
+    window.post([](const ui::memory::Operator& w) { w.double_click(main_window::client_grid, 1); });
+    window.click(main_window::purge_button);
     rows_after = grid_rows();
   };
   run_tool();
@@ -216,12 +232,60 @@ TEST_F(ToggleTest, ADoubleClickWithNoRowSelectedTakesNoLock) {
   ChildProcess appender = lock_record(2);
   ASSERT_EQ(appender.read_line(), "locked");
   operator_script = [this](ui::memory::Operator& window) {
-    window.double_click("klijenti", 0);
+    window.double_click(main_window::client_grid, 0);
     rows_after = grid_rows();
   };
   run_tool();
   EXPECT_TRUE(boxes.boxes().empty()) << "no wait for a record that no row stands for";
   EXPECT_EQ(rows_after, (std::vector<std::string>{"0|Prvi|1"}));
 }
+
+}  // namespace
+
+namespace {
+
+// While the toggle waits for a record's lock, the program that holds it changes the
+// record. The mark is switched only when the record is still the row's client, live:
+// a purge elsewhere may have deleted it, or another program given it another number.
+struct ChangeWhileWaiting {
+  const char* name;
+  const char* field;  // as the holder changes it before letting go
+  const char* value;
+  ClientInTable after;
+  bool toggled;
+};
+
+void PrintTo(const ChangeWhileWaiting& change, std::ostream* out) { *out << change.name; }
+
+class ToggleAfterWaitTest : public ToggleTest, public ::testing::WithParamInterface<ChangeWhileWaiting> {};
+
+TEST_P(ToggleAfterWaitTest, TheMarkChangesOnlyOnTheRowsLiveClient) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi"}, {3, "Treći"}});
+  ChildProcess holder = change_after_holding(2, GetParam().field, GetParam().value);
+  ASSERT_EQ(holder.read_line(), "locked");
+  ReleasingBoxes waiting(boxes, holder, 3);
+  ui::ScopedBoxResponder use(waiting);
+  delvoka::ToggleOutcome outcome = delvoka::ToggleOutcome::none;
+  operator_script = [&](ui::memory::Operator& window) {
+    window.double_click(main_window::client_grid, 2);
+    outcome = delvoka::last_toggle();
+  };
+  run_tool();
+  ASSERT_EQ(waiting.waits.size(), 1u);
+  EXPECT_EQ(read_client_table()[1], GetParam().after);
+  EXPECT_EQ(outcome,
+            GetParam().toggled ? delvoka::ToggleOutcome::toggled : delvoka::ToggleOutcome::client_gone);
+  const auto shown = box_texts();
+  const std::string refusal =
+      "Dok sam čekao, zapis klijenta Drugi je obrisan ili je dobio drugi broj; oznaka nije promijenjena.";
+  EXPECT_EQ(std::find(shown.begin(), shown.end(), refusal) != shown.end(), !GetParam().toggled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ToggleAfterWaitTest,
+    ::testing::Values(ChangeWhileWaiting{"Deleted", "delete", "", {2, "Drugi", false, true}, false},
+                      ChangeWhileWaiting{"Renumbered", "1", "9", {9, "Drugi"}, false},
+                      ChangeWhileWaiting{"MarkedByTheOtherProgram", "9", "T", {2, "Drugi"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,27 +2,124 @@
 
 #include "app/client_table.h"
 #include "app/delvoka.h"
+#include "app/folder_removal.h"
+#include "app/main_window.h"
 #include "runtime/error/callstack.h"
 #include "runtime/error/errorsys.h"
 #include "runtime/text/codepage.h"
 #include "runtime/values/routines.h"
 #include "ui/ui.h"
 
-// Locks one record of the shared client table in a second process until told.
-CHILD_ROUTINE(lock_client_record) {
+namespace {
+
+// In a second process: opens the shared client table args[0] and takes the lock of
+// record args[1]. A holder tells the parent "locked" (or "refused") and waits for a
+// line before it goes on; then the change, then it lets go.
+int with_record_locked(const std::vector<std::string>& args, bool holder,
+                       const std::function<void()>& change) {
   db::DBSELECTAREA(1);
   if (!db::DBUSEAREA(false, {}, args.at(0), std::nullopt, true)) return 3;
   db::DBGOTO(std::stoll(args.at(1)));
-  testing_support::tell_parent(db::RLOCK() ? "locked" : "refused");
-  testing_support::hear_parent();
+  const bool locked = db::RLOCK();
+  if (holder) {
+    testing_support::tell_parent(locked ? "locked" : "refused");
+    testing_support::hear_parent();
+  } else if (!locked) {
+    return 4;
+  }
+  change();
   db::DBUNLOCK();
   db::DBCLOSEALL();
+  return 0;
+}
+
+// Changes the current record as another program of the suite may: "delete" deletes it,
+// field 1 (BROJ) takes a number, field 9 (BRISATI) "T" or "F".
+void change_record(const std::string& field, const std::string& value) {
+  if (field == "delete") {
+    db::DBDELETE();
+    return;
+  }
+  const long long position = std::stoll(field);
+  db::FIELDPUT(position, position == 9 ? rt::Value(value == "T")
+                                       : rt::Value(rt::Number::integer(std::stoll(value), 4)));
+}
+
+}  // namespace
+
+// Locks one record of the shared client table in a second process until told.
+CHILD_ROUTINE(lock_client_record) {
+  return with_record_locked(args, true, [] {});
+}
+
+// Changes one client record in the shared table under the record lock, as another
+// program of the suite may do while the list is shown (see change_record).
+CHILD_ROUTINE(change_client) {
+  return with_record_locked(args, false, [&args] { change_record(args.at(2), args.at(3)); });
+}
+
+// Holds the lock of one client record until told, then changes the record before
+// letting go, as a purge or a renumbering under the lock would.
+CHILD_ROUTINE(change_client_after_holding) {
+  return with_record_locked(args, true, [&args] { change_record(args.at(2), args.at(3)); });
+}
+
+CHILD_ROUTINE(purge_killed_after_folder) {
+  app_testing::ToolPlatform platform;
+  platform.executable = os::platform().current_directory() + "/delvoka-killed";
+  int removals_left = std::stoi(args.at(1));
+  platform.folder_removed = [&](const std::string& name) {
+    if (name == args.at(0) && --removals_left == 0) testing_support::die_at_once();
+  };
+  os::ScopedPlatform use(platform);
+  rt::ERRORSYS();
+  ui::ScriptedBoxes boxes;
+  boxes.queue_answer(true);
+  ui::memory::Options options;
+  options.event_loop = [](ui::memory::Operator& window) { window.click(delvoka::main_window::purge_button); };
+  options.boxes = &boxes;
+  ui::memory::install(std::move(options));
+  ui::start_up();
+  delvoka::MAIN();
   return 0;
 }
 
 namespace app_testing {
 
 namespace {
+
+// An open folder whose removals of subfolders are told to the platform's seam, and
+// whose subfolders are opened the same way.
+class ObservedFolder final : public os::FolderHandle {
+ public:
+  ObservedFolder(os::Folder inner, const std::function<void(const std::string&)>& removed)
+      : inner_(std::move(inner)), removed_(removed) {}
+  static os::Result<os::Folder> wrap(os::Result<os::Folder> opened,
+                                     const std::function<void(const std::string&)>& removed) {
+    if (!opened.ok()) return opened;
+    return os::Folder(std::make_unique<ObservedFolder>(std::move(opened.value()), removed));
+  }
+
+  os::Result<std::vector<os::DirEntry>> list() override { return inner_->list(); }
+  os::Result<std::string> find(const std::string& spelled) override { return inner_->find(spelled); }
+  os::Result<os::DirEntry> describe(const std::string& name) override { return inner_->describe(name); }
+  os::Result<os::Folder> open_folder(const std::string& name) override {
+    return wrap(inner_->open_folder(name), removed_);
+  }
+  os::WinCode delete_entry(const std::string& name) override { return inner_->delete_entry(name); }
+  os::WinCode remove_folder(const std::string& name, const os::FolderHandle& emptied) override {
+    const auto* observed = dynamic_cast<const ObservedFolder*>(&emptied);
+    const os::WinCode removed = inner_->remove_folder(name, observed ? *observed->inner_ : emptied);
+    if (removed == os::code::ok) removed_(name);
+    return removed;
+  }
+  os::FileId id() const override { return inner_->id(); }
+  os::MountId mount() const override { return inner_->mount(); }
+
+ private:
+  os::Folder inner_;
+  const std::function<void(const std::string&)>& removed_;
+};
 
 // The client table's layout, or the old one without the delete mark.
 rt::Value layout(bool nine_fields) {
@@ -38,6 +135,31 @@ rt::Value layout(bool nine_fields) {
 }
 
 }  // namespace
+
+void ToolTest::change_client(long long record, const std::string& field, const std::string& value) {
+  testing_support::ChildProcess other(testing_support::child_command(
+      "change_client", {tree / "DATA/klijenti.dbf", std::to_string(record), field, value}));
+  ASSERT_EQ(other.wait(), 0);
+}
+
+void ToolTest::purge_killed_after(const std::string& folder, int modules_done) {
+  testing_support::ChildProcess killed(
+      testing_support::child_command("purge_killed_after_folder", {folder, std::to_string(modules_done)}), {},
+      tree.path());
+  ASSERT_EQ(killed.wait(), testing_support::died_at_once_status);
+}
+
+testing_support::ChildProcess ToolTest::change_after_holding(long long record, const std::string& field,
+                                                             const std::string& value) {
+  return testing_support::ChildProcess(testing_support::child_command(
+      "change_client_after_holding", {tree / "DATA/klijenti.dbf", std::to_string(record), field, value}));
+}
+
+os::Result<os::Folder> ToolPlatform::open_folder(const std::string& path) {
+  auto opened = FixedClockPlatform::open_folder(path);
+  if (!folder_removed) return opened;
+  return ObservedFolder::wrap(std::move(opened), folder_removed);
+}
 
 void PrintTo(const ClientInTable& client, std::ostream* out) {
   *out << "{" << client.number << ", \"" << client.name << "\"" << (client.marked ? ", marked" : "")
@@ -132,7 +254,7 @@ void ToolTest::run_tool() {
 std::vector<std::string> ToolTest::run_one_purge() {
   std::vector<std::string> rows;
   operator_script = [&rows](ui::memory::Operator& window) {
-    window.click("Btn1");
+    window.click(delvoka::main_window::purge_button);
     rows = grid_rows();
   };
   run_tool();
@@ -141,11 +263,9 @@ std::vector<std::string> ToolTest::run_one_purge() {
 
 std::vector<std::string> ToolTest::grid_rows() {
   std::vector<std::string> rows;
-  const long long count = ui::GETPROPERTY("Win1", "klijenti", "itemcount").number().as_int();
-  for (long long n = 1; n <= count; ++n) {
-    const rt::Array row = ui::GETPROPERTY("Win1", "klijenti", "item", rt::Value(n)).array();
-    rows.push_back(std::to_string(row[0].number().as_int()) + "|" + rt::cp1250_to_utf8(row[1].text()) + "|" +
-                   row[2].text());
+  for (long long n = 1; n <= delvoka::main_window::row_count(); ++n) {
+    const delvoka::main_window::GridRow row = delvoka::main_window::row(n);
+    rows.push_back(std::to_string(row.mark) + "|" + rt::cp1250_to_utf8(row.name) + "|" + row.number);
   }
   return rows;
 }

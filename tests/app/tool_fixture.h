@@ -10,7 +10,7 @@
 #include "engine/db.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/child.h"
-#include "ui/boxes.h"
+#include "tests/support/scripted_boxes.h"
 #include "ui/memory_toolkit.h"
 
 namespace app_testing {
@@ -48,6 +48,10 @@ class ToolPlatform : public FixedClockPlatform {
   os::OpenFileSight open_file_sight(const std::string& folder) override {
     return sight ? sight(folder) : FixedClockPlatform::open_file_sight(folder);
   }
+  // Called with its name after every folder removed through an open folder (the way the
+  // purge removes client folders): a fault seam that can end the process right there.
+  std::function<void(const std::string& name)> folder_removed;
+  os::Result<os::Folder> open_folder(const std::string& path) override;
 };
 
 class ToolTest : public DataTreeTestOn<ToolPlatform> {
@@ -65,6 +69,18 @@ class ToolTest : public DataTreeTestOn<ToolPlatform> {
   // Another program holding the lock of one client record until it is told to let go
   // (send it a line); it answers "locked" once it holds the lock.
   testing_support::ChildProcess hold_record_lock(long long record);
+  // The same, but before it lets go it changes the record: `field` "delete" deletes it,
+  // "1" gives it the number `value`, "9" sets the mark ("T" or "F").
+  testing_support::ChildProcess change_after_holding(long long record, const std::string& field,
+                                                     const std::string& value = "");
+  // Another program of the suite changes a client record under its lock, as
+  // change_after_holding does, at once.
+  void change_client(long long record, const std::string& field, const std::string& value = "");
+  // Runs the whole tool in a second process in the tree: it clicks the purge button,
+  // answers yes, and dies at once, as a kill would, right after the client folder
+  // `folder` has gone from the `modules_done`th module (in the order the purge visits
+  // them) that had one.
+  void purge_killed_after(const std::string& folder, int modules_done);
   // The thirteen module data folders, empty.
   void make_module_folders();
   // Runs the tool from MAIN to the end of its event loop, on a fresh in-memory window.

@@ -1,11 +1,13 @@
 // The window program itself, delvoka.exe, copied into a data tree and started there
 // under Wine: its window lists the clients, a second copy is sent away with "Program
-// Already Running", the console beside it is kept off, and closing the window ends it.
+// Already Running", the console beside it is kept off, and closing the window ends it;
+// asked for its version, it prints it and shows no window.
 #include <windows.h>
 // After <windows.h>, which it needs.
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/app/console_fixture.h"
@@ -53,6 +55,18 @@ TEST_F(ConsoleTest, TheWindowProgramListsTheClientsAndKeepsASecondCopyAndTheCons
   EXPECT_EQ(read_client_table(),
             (std::vector<app_testing::ClientInTable>{{1, "Prvi"}, {2, "Đurđa Šimić"}, {3, "Treći"}}))
       << "brought to the nine-field layout, whose marks start cleared";
+}
+
+// A program of the graphical subsystem still writes to the output it was given.
+TEST_F(ConsoleTest, TheWindowProgramPrintsItsVersionAndShowsNoWindow) {
+  const std::string program = tree / "delvoka.exe";
+  std::filesystem::copy_file(DELVOKA_WINDOW, program);
+  ChildProcess window({program, "--version"}, {}, tree.path());
+  std::string output = window.read_all();
+  std::erase(output, '\r');
+  EXPECT_EQ(output, std::string("delvoka ") + DELVOKA_PROJECT_VERSION + "\n");
+  EXPECT_EQ(window.wait(), 0);
+  EXPECT_FALSE(tree.exists("DATA/klijenti.bck")) << "the old table was not upgraded: nothing ran";
 }
 
 }  // namespace

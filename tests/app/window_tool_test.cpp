@@ -1,84 +1,29 @@
-// The tool in its real Qt window on the offscreen platform: a double click on the grid
-// toggles the mark in the file, and while the purge waits for a record lock its wait
-// box keeps the operator's clicks away from the window.
+// The tool in its real window, Qt on the offscreen platform or the native Windows
+// controls under Wine (window_hands.h): a double click toggles the mark in the file and
+// on the screen; the purge asks, removes and tells; its boxes keep the operator's
+// clicks away from the window, and closing is refused while it works.
 #include <gtest/gtest.h>
 
-#include <QtCore/QTimer>
-#include <QtGui/QWindow>
-#include <QtTest/QTest>
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QTableView>
-#include <deque>
-
 #include "app/delvoka.h"
-#include "runtime/text/codepage.h"
+#include "app/main_window.h"
 #include "tests/app/tool_fixture.h"
+#include "tests/app/window_hands.h"
 #include "tests/support/child.h"
 #include "ui/memory_toolkit.h"
-#include "ui/qt/qt_access.h"
-#include "ui/qt_toolkit.h"
 #include "ui/ui.h"
 
 namespace {
 
+namespace main_window = delvoka::main_window;
+
+using app_testing::BoxButton;
 using app_testing::ClientInTable;
+using app_testing::OpenBox;
 using testing_support::ChildProcess;
-
-// The operator's hands: steps tried every 50 ms inside whatever event loop runs; each
-// step returns true when it is done and the next may begin.
-class OperatorSteps {
- public:
-  void add(std::function<bool()> step) { steps_.push_back(std::move(step)); }
-  void start() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (!steps_.empty() && steps_.front()()) steps_.pop_front();
-    });
-    timer_.start(50);
-  }
-  bool finished() const { return steps_.empty(); }
-
- private:
-  std::deque<std::function<bool()>> steps_;
-  QTimer timer_;
-};
-
-QTableView* grid() { return static_cast<QTableView*>(ui::qt::control_widget("Win1", "Klijenti")); }
-
-// Double-clicks a row the way the window system delivers it: through the top-level
-// window, where a modal box keeps the click from the window behind it.
-void double_click_row(int row) {
-  const QRect cell = grid()->visualRect(grid()->model()->index(row, 1));
-  QWidget* top = grid()->window();
-  const QPoint at = grid()->viewport()->mapTo(top, cell.center());
-  QWindow* handle = top->windowHandle();
-  QTest::mouseClick(handle, Qt::LeftButton, {}, at);
-  QTest::mouseDClick(handle, Qt::LeftButton, {}, at);
-}
-
-// Presses the button of the open modal box whose text contains the given text.
-bool press_in_modal_box(const QString& text_part, const QString& button_text) {
-  QWidget* modal = QApplication::activeModalWidget();
-  if (modal == nullptr) return false;
-  bool has_text = false;
-  for (QObject* child : modal->findChildren<QObject*>()) {
-    const QString text = child->property("text").toString();
-    if (text.contains(text_part)) has_text = true;
-  }
-  if (!has_text) return false;
-  for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
-    if (button->text().remove('&') == button_text) {
-      button->click();
-      return true;
-    }
-  }
-  return false;
-}
 
 class WindowToolTest : public app_testing::ToolTest {
  protected:
-  OperatorSteps operator_steps;
+  std::unique_ptr<app_testing::WindowHands> hands = app_testing::window_hands();
 
   void SetUp() override {
     ToolTest::SetUp();
@@ -90,88 +35,133 @@ class WindowToolTest : public app_testing::ToolTest {
     ToolTest::TearDown();
   }
   void run_in_window() {
-    ui::qt::install();
-    operator_steps.start();
-    delvoka::MAIN();
-    EXPECT_TRUE(operator_steps.finished());
+    hands->run([] { delvoka::MAIN(); });
+    EXPECT_TRUE(hands->finished());
   }
-  static bool close_window() {
-    if (QApplication::activeModalWidget() != nullptr) return false;
-    ui::qt::window_widget("Win1")->close();
-    return true;
+  // Steps: a click on a button once the grid lists `rows` clients; a button pressed in
+  // the box whose text contains `part`; the window closed once the grid lists `rows`.
+  std::function<bool()> click_when_listed(int rows, const char* name) {
+    return [this, rows, name] {
+      if (hands->shown_rows() != rows) return false;
+      hands->click_button(name);
+      return true;
+    };
+  }
+  std::function<bool()> press(const char* part, BoxButton button) {
+    return [this, part, button] { return hands->press_in_box(part, button); };
+  }
+  std::function<bool()> close_when_listed(int rows) {
+    return [this, rows] { return hands->shown_rows() == rows && hands->close_window(); };
   }
 };
 
-TEST_F(WindowToolTest, ADoubleClickOnARowTogglesTheMarkInTheFile) {
-  write_client_table({{1, "Prvi"}, {2, "Drugi"}});
-  operator_steps.add([] {
-    if (grid() == nullptr || grid()->model()->rowCount() != 2) return false;
-    double_click_row(1);
+TEST_F(WindowToolTest, ADoubleClickOnARowTogglesTheMarkInTheFileAndOnTheScreen) {
+  write_client_table({{1, "Prvi"}, {2, "Đurđa"}});
+  std::string picture_after;
+  hands->add([&] {
+    if (hands->shown_rows() != 2) return false;
+    hands->double_click_row(2);
     return true;
   });
-  operator_steps.add(close_window);
+  hands->add([&] {
+    picture_after = hands->row_picture(2);
+    return hands->close_window();
+  });
   run_in_window();
-  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {2, "Drugi", true}}));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {2, "Đurđa", true}}));
+  EXPECT_EQ(picture_after, "da") << "the check shows in the row";
 }
 
-TEST_F(WindowToolTest, ClicksWhileThePurgeWaitsForALockNeverReachTheWindow) {
+TEST_F(WindowToolTest, ThePurgeAsksRemovesTheMarkedClientsFoldersAndRecordAndTellsWhenDone) {
+  write_client_table({{1, "Prvi"}, {2, "Šime", true}, {3, "Treći"}});
+  tree.write("DATA/TUMBRELA/KL_002/knjiga.txt", "2");
+  tree.write("DATA/FIZO/KL_002/a/b.txt", "2");
+  tree.write("DATA/FIZO/KL_003/ostaje.txt", "3");
+  std::string caption_during_run, caption_after_run;
+  bool enabled_during_run = true;
+  hands->add(click_when_listed(3, main_window::purge_button));
+  hands->add(press("Nastaviti s brisanjem?", BoxButton::yes));
+  hands->add([&] {
+    OpenBox box;
+    if (!hands->find_box("Završeno.", box)) return false;
+    caption_during_run = hands->caption(main_window::purge_button);
+    enabled_during_run = hands->enabled(main_window::purge_button);
+    return hands->press_in_box("Završeno.", BoxButton::ok);
+  });
+  hands->add([&] {
+    caption_after_run = hands->caption(main_window::purge_button);
+    return hands->shown_rows() == 2 && hands->close_window();
+  });
+  run_in_window();
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {3, "Treći"}}));
+  EXPECT_FALSE(tree.exists("DATA/TUMBRELA/KL_002"));
+  EXPECT_FALSE(tree.exists("DATA/FIZO/KL_002"));
+  EXPECT_TRUE(tree.exists("DATA/FIZO/KL_003/ostaje.txt"));
+  EXPECT_EQ(caption_during_run, "Šime") << "the client's name on the button during the run";
+  EXPECT_FALSE(enabled_during_run);
+  EXPECT_EQ(caption_after_run, "Briši označene") << "and the caption back after it";
+}
+
+// The wait box of the record lock: the window behind it takes no input (a double click
+// would toggle client 3), closing it is refused while the run works, and the box closes
+// itself once the lock comes free.
+TEST_F(WindowToolTest, TheLockWaitBoxKeepsClicksAwayRefusesClosingAndClosesWhenTheLockComesFree) {
   write_client_table({{1, "Prvi"}, {2, "Drugi", true}, {3, "Treći"}});
   ChildProcess holder = hold_record_lock(2);
   ASSERT_EQ(holder.read_line(), "locked");
-  const QString waiting = QString::fromUtf8("Čekam da drugi program otpusti klijenta Drugi.");
-  operator_steps.add([] {
-    if (grid() == nullptr || grid()->model()->rowCount() != 3) return false;
-    // Clicked from a fresh event: the run must not start inside this step, which Qt
-    // would then keep from firing again while the run's boxes are open.
-    QTimer::singleShot(
-        0, [] { static_cast<QAbstractButton*>(ui::qt::control_widget("Win1", "Btn1"))->click(); });
+  OpenBox wait_box;
+  bool window_took_input = true, visible_after_refusal = false;
+  hands->add(click_when_listed(3, main_window::purge_button));
+  hands->add(press("Nastaviti s brisanjem?", BoxButton::yes));
+  hands->add([&] {
+    if (!hands->find_box("Čekam da drugi program", wait_box)) return false;
+    window_took_input =
+        hands->takes_input(main_window::client_grid) || hands->takes_input(main_window::help_button);
+    hands->double_click_row(3);
+    hands->ask_to_close();
     return true;
   });
-  operator_steps.add([] { return press_in_modal_box("Nastaviti s brisanjem?", "Yes"); });
-  operator_steps.add([&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->findChildren<QObject*>().size()) return false;
-    bool waiting_box = false;
-    for (QObject* child : modal->findChildren<QObject*>())
-      waiting_box = waiting_box || child->property("text").toString() == waiting;
-    if (!waiting_box) return false;
-    double_click_row(2);  // would toggle client 3 and move work area 1, were it let through
+  hands->add([&] {
+    if (!hands->press_in_box("Brisanje je u tijeku. Pričekajte kraj.", BoxButton::ok)) return false;
+    visible_after_refusal = true;
     holder.send_line("release");
     return true;
   });
-  operator_steps.add([&] {
-    // The pack follows this box; the holder must have let go of the table by then.
-    holder.wait();
-    return press_in_modal_box(QString::fromUtf8("Završeno."), "OK");
+  hands->add([&] {
+    holder.wait();  // the pack follows the box; the holder must have let go of the table
+    visible_after_refusal = visible_after_refusal && hands->window_visible();
+    return hands->press_in_box("Završeno.", BoxButton::ok);
   });
-  operator_steps.add(close_window);
+  hands->add(close_when_listed(2));
   run_in_window();
+  EXPECT_EQ(wait_box.text, "Čekam da drugi program otpusti klijenta Drugi.");
+  EXPECT_EQ(wait_box.buttons, std::vector<std::string>{"Odustani"});
+  EXPECT_FALSE(window_took_input);
+  EXPECT_TRUE(visible_after_refusal) << "closing is refused during the run";
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {3, "Treći"}}));
 }
 
-// Clicks a button of the main window from a fresh event: an action started inside an
-// operator step would keep Qt from firing the steps' timer while its boxes are open.
-bool click_button(const char* name) {
-  if (grid() == nullptr) return false;
-  QTimer::singleShot(
-      0, [name] { static_cast<QAbstractButton*>(ui::qt::control_widget("Win1", name))->click(); });
-  return true;
+TEST_F(WindowToolTest, NoAnswerToTheQuestionChangesNothing) {
+  write_client_table({{1, "Prvi", true}});
+  tree.write("DATA/TUMBRELA/KL_001/knjiga.txt", "1");
+  hands->add(click_when_listed(1, main_window::purge_button));
+  hands->add(press("Nastaviti s brisanjem?", BoxButton::no));
+  hands->add(close_when_listed(1));
+  run_in_window();
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}}));
+  EXPECT_TRUE(tree.exists("DATA/TUMBRELA/KL_001/knjiga.txt"));
 }
 
-TEST_F(WindowToolTest, TheHelpBoxShowsTheLettersAsWritten) {
+TEST_F(WindowToolTest, TheHelpButtonShowsItsLineInAnInformationBoxWithTheLettersAsWritten) {
   write_client_table({{1, "Prvi"}});
-  std::string shown;
-  operator_steps.add([] { return click_button("Btn2"); });
-  operator_steps.add([&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return false;
-    shown = box->text().toStdString();
-    box->button(QMessageBox::Ok)->click();
-    return true;
-  });
-  operator_steps.add(close_window);
+  OpenBox help;
+  hands->add(click_when_listed(1, main_window::help_button));
+  hands->add(
+      [&] { return hands->find_box("Dva puta", help) && hands->press_in_box("Dva puta", BoxButton::ok); });
+  hands->add(close_when_listed(1));
   run_in_window();
-  EXPECT_EQ(shown, "Dva puta klikni za označavanje klijenta.");
+  EXPECT_EQ(help.text, "Dva puta klikni za označavanje klijenta.");
+  EXPECT_EQ(help.title, "Information");
 }
 
 // The "Ne" box comes while the client's folders go, under its record lock: the box lets
@@ -180,23 +170,21 @@ TEST_F(WindowToolTest, WhileTheNeBoxIsOpenTheClientStaysLocked) {
   write_client_table({{1, "Prvi", true}, {2, "Drugi"}});
   tree.write("DATA/TUMBRELA/KL_001", "a file where the folder should be");
   std::string probe;
-  operator_steps.add(
-      [] { return grid() != nullptr && grid()->model()->rowCount() == 2 && click_button("Btn1"); });
-  operator_steps.add([] { return press_in_modal_box("Nastaviti s brisanjem?", "Yes"); });
-  operator_steps.add([&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || box->text() != "Ne") return false;
-    double_click_row(1);  // would toggle client 2 and release client 1's lock, were it let through
-    QApplication::processEvents();
+  hands->add(click_when_listed(2, main_window::purge_button));
+  hands->add(press("Nastaviti s brisanjem?", BoxButton::yes));
+  hands->add([&] {
+    OpenBox box;
+    if (!hands->find_box("Ne", box) || box.text != "Ne") return false;
+    hands->double_click_row(2);  // would toggle client 2 and release client 1's lock, were it let through
+    hands->let_events_through();
     ChildProcess other = hold_record_lock(1);
     probe = other.read_line();
     other.send_line("done");
     other.wait();
-    box->button(QMessageBox::Ok)->click();
-    return true;
+    return hands->press_in_box("Ne", BoxButton::ok);
   });
-  operator_steps.add([] { return press_in_modal_box(QString::fromUtf8("Završeno."), "OK"); });
-  operator_steps.add(close_window);
+  hands->add(press("Završeno.", BoxButton::ok));
+  hands->add(close_when_listed(2));
   run_in_window();
   EXPECT_EQ(probe, "refused");
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}, {2, "Drugi"}}));

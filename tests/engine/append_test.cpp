@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/db.h"
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 #include "runtime/values/settings.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/fault_platform.h"

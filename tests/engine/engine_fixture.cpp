@@ -2,6 +2,7 @@
 
 #include "runtime/error/errorsys.h"
 #include "runtime/values/settings.h"
+#include "tests/support/settings_reset.h"
 
 namespace engine_test {
 
@@ -78,6 +79,11 @@ DbfBytes& DbfBytes::stored_count(std::uint32_t n) {
   return *this;
 }
 
+DbfBytes& DbfBytes::stored_record_length(int n) {
+  stored_record_length_ = n;
+  return *this;
+}
+
 DbfBytes& DbfBytes::flags_byte(unsigned char flags) {
   flags_ = flags;
   return *this;
@@ -120,7 +126,8 @@ std::string DbfBytes::bytes() const {
   out[3] = 1;
   put_le(out, 4, stored_count_ >= 0 ? static_cast<std::uint64_t>(stored_count_) : records_.size(), 4);
   put_le(out, 8, static_cast<std::uint64_t>(header_length()), 2);
-  put_le(out, 10, static_cast<std::uint64_t>(record_length()), 2);
+  put_le(out, 10,
+         static_cast<std::uint64_t>(stored_record_length_ >= 0 ? stored_record_length_ : record_length()), 2);
   out[28] = static_cast<char>(flags_);
   for (const FieldDef& field : fields_) {
     std::string descriptor(32, '\0');

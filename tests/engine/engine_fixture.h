@@ -78,6 +78,7 @@ class DbfBytes {
   explicit DbfBytes(std::vector<FieldDef> fields, unsigned char version = 0x03);
   DbfBytes& padding(int bytes);             // bytes after the terminator (default 1)
   DbfBytes& stored_count(std::uint32_t n);  // the header's count, whatever the records
+  DbfBytes& stored_record_length(int n);    // the header's record length, whatever the fields
   DbfBytes& flags_byte(unsigned char flags);
   // A record of the deleted flag and each field's text, padded with blanks.
   DbfBytes& row(char flag, const std::vector<std::string>& texts);
@@ -92,6 +93,7 @@ class DbfBytes {
   unsigned char version_;
   int padding_ = 1;
   long long stored_count_ = -1;
+  int stored_record_length_ = -1;
   unsigned char flags_ = 0;
   std::vector<std::string> records_;
   std::string tail_;

@@ -32,7 +32,11 @@ class FaultFile final : public os::FileHandle {
   }
   os::WinCode lock(std::uint64_t start, std::uint64_t length, os::LockWait wait) override {
     ++calls_->locks;
-    if (calls_->fail_lock > 0 && ++calls_->locks_since_armed == calls_->fail_lock) return calls_->failure;
+    if (calls_->fail_lock > 0) {
+      const int since = ++calls_->locks_since_armed;
+      if (since >= calls_->fail_lock && since - calls_->fail_lock < calls_->failing_locks)
+        return calls_->failure;
+    }
     return inner_->lock(start, length, wait);
   }
   os::WinCode unlock(std::uint64_t start, std::uint64_t length) override {
@@ -40,6 +44,7 @@ class FaultFile final : public os::FileHandle {
     return inner_->unlock(start, length);
   }
   bool opened_shared() const override { return inner_->opened_shared(); }
+  os::Result<os::FileId> id() const override { return inner_->id(); }
   os::Result<std::unique_ptr<os::MappedBytes>> map(std::size_t size) override { return inner_->map(size); }
 
  private:
@@ -68,10 +73,18 @@ void FaultPlatform::fail_nth_write(int n, os::WinCode code) {
   calls_->torn = false;
 }
 
-void FaultPlatform::fail_nth_lock(int n, os::WinCode code) {
+void FaultPlatform::fail_nth_lock(int n, os::WinCode code) { fail_locks(n, 1, code); }
+
+void FaultPlatform::fail_locks(int n, int count, os::WinCode code) {
   calls_->fail_lock = n;
+  calls_->failing_locks = count;
   calls_->locks_since_armed = 0;
   calls_->failure = code;
+}
+
+void FaultPlatform::sleep_ms(int milliseconds) {
+  ++calls_->sleeps;
+  target().sleep_ms(milliseconds);
 }
 
 }  // namespace engine_test

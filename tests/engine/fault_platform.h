@@ -1,5 +1,5 @@
 // A platform for tests that counts the reads, writes, flushes and locks of the files
-// it opens, and can fail the Nth write or lock from now on.
+// it opens, and its sleeps, and can fail the Nth write or lock from now on.
 #pragma once
 
 #include <memory>
@@ -19,11 +19,13 @@ struct FileCalls {
   // 1-based index (counted from when it was set) of the write or lock to fail; 0 never.
   int fail_write = 0;
   int fail_lock = 0;
+  int failing_locks = 1;  // how many locks in a row fail from the Nth on
   os::WinCode failure = os::code::disk_full;
   bool torn = false;  // the failing write stores the first half of its bytes first
   // Writes and locks counted since the failure was armed.
   int writes_since_armed = 0;
   int locks_since_armed = 0;
+  int sleeps = 0;
 };
 
 class FaultPlatform : public os::PlatformWrapper {
@@ -32,6 +34,7 @@ class FaultPlatform : public os::PlatformWrapper {
       : os::PlatformWrapper(target), calls_(std::make_shared<FileCalls>()) {}
   os::Result<os::File> open_file(const std::string& path, os::Access access, os::Share share,
                                  os::Disposition disposition) override;
+  void sleep_ms(int milliseconds) override;
   FileCalls& calls() { return *calls_; }
   void reset_counts() { *calls_ = FileCalls{}; }
   void fail_nth_write(int n, os::WinCode code = os::code::disk_full);
@@ -39,6 +42,8 @@ class FaultPlatform : public os::PlatformWrapper {
   // the middle of it.
   void tear_nth_write(int n);
   void fail_nth_lock(int n, os::WinCode code = os::code::lock_violation);
+  // The Nth lock and the count - 1 after it fail.
+  void fail_locks(int n, int count, os::WinCode code);
 
  private:
   std::shared_ptr<FileCalls> calls_;

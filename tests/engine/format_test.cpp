@@ -4,7 +4,7 @@
 
 #include "engine/db.h"
 #include "engine/dbf1/table.h"
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 #include "runtime/text/codepage.h"
 #include "runtime/values/routines.h"
 #include "tests/engine/engine_fixture.h"
@@ -54,7 +54,7 @@ TEST_F(FormatTest, RecordCountComesFromTheFileSizeAndAHeaderWriteStoresIt) {
   for (int i = 1; i <= 98; ++i) table.row(' ', client_texts(i, "K"));
   table.stored_count(100).no_end_marker().raw("half a record");
   const std::string path = write_table("t.dbf", table);
-  auto opened = dbf1::Table::open({"DBFNTX", path, false, false});
+  auto opened = dbf1::Table::open({"DBFNTX", path});
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->record_count(), 98u);
   ASSERT_TRUE(opened->write_header());
@@ -251,8 +251,11 @@ TEST_F(FormatTest, BinaryDatesAreJulianDayNumbers) {
   EXPECT_EQ(FIELDGET(2).date(), rt::Date::from_ymd(2000, 1, 2));
 }
 
+// Written by a program that stored the date in eight bytes, as its header's record length says.
 TEST_F(FormatTest, ADateOfAnotherLengthIsReadAsEightDigits) {
-  use(write_table("dates.dbf", DbfBytes({{"C", 'D', 5, 0}}).no_end_marker().raw(" 20160229\x1A")), false);
+  use(write_table("dates.dbf",
+                  DbfBytes({{"C", 'D', 5, 0}}).stored_record_length(9).no_end_marker().raw(" 20160229\x1A")),
+      false);
   EXPECT_EQ(RECCOUNT(), 1);
   EXPECT_EQ(FIELDGET(1).date(), rt::Date::from_ymd(2016, 2, 29));
 }
@@ -308,6 +311,40 @@ TEST_F(FormatTest, RefusedDescriptorsEndTheOpenWithCorruption) {
         << layout[0].name << layout[0].type;
     EXPECT_EQ(recorder.errors[0].flags, rt::can::fall_back);
     EXPECT_EQ(FCOUNT(), 0);
+  }
+}
+
+struct StoredRecordLength {
+  const char* name;
+  std::vector<FieldDef> fields;
+  int stored;  // the header's record length
+};
+
+// Records lie where the header's record length puts them; fields that add up to another
+// length would read, write and delete every record after the first at the wrong place.
+TEST_F(FormatTest, ARecordLengthOtherThanTheFieldsTotalIsCorruption) {
+  const StoredRecordLength cases[] = {
+      {"OneMoreThanTheFields", client_fields(), 210},
+      {"OneLessThanTheFields", client_fields(), 208},
+      {"ADateCountedAtItsDescriptorLength", {{"N", 'N', 4, 0}, {"D", 'D', 5, 0}}, 1 + 4 + 5},
+      {"ALogicalCountedAtItsDescriptorLength", {{"L", 'L', 2, 0}, {"C", 'C', 10, 0}}, 1 + 2 + 10},
+  };
+  for (const StoredRecordLength& c : cases) {
+    SCOPED_TRACE(c.name);
+    DbfBytes table(c.fields);
+    table.stored_record_length(c.stored);
+    for (int i = 1; i <= 13; ++i) table.row(' ', {std::to_string(i), "Klijent " + std::to_string(i)});
+    const std::string path = write_table("bad.dbf", table);
+    const std::string before = testing_support::read_file(path);
+    for (const bool shared : {true, false}) {
+      recorder.errors.clear();
+      EXPECT_FALSE(DBUSEAREA(false, "", path, std::nullopt, shared));
+      ASSERT_EQ(recorder.codes(), std::vector<std::string>{"32/1012 DBFNTX"});
+      EXPECT_EQ(recorder.errors[0].flags, rt::can::fall_back);
+      EXPECT_EQ(recorder.errors[0].filename, path);
+      EXPECT_EQ(FCOUNT(), 0);
+    }
+    EXPECT_EQ(testing_support::read_file(path), before);
   }
 }
 

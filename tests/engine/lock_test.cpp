@@ -10,11 +10,12 @@
 #include "engine/db.h"
 #include "engine/dbf1/lock_scheme.h"
 #include "engine/dbf1/range_locks.h"
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 #include "runtime/files/fileio.h"
 #include "runtime/values/settings.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/fault_platform.h"
+#include "tests/engine/table_probe.h"
 #include "tests/support/child.h"
 
 namespace engine_test {
@@ -37,7 +38,7 @@ class LockTest : public EngineTest {
     ASSERT_TRUE(DBUSEAREA(false, "", path, std::string("OTHER"), true));
   }
   dbf1::Table& table() { return *engine::WorkAreas::of_thread().current_area()->table; }
-  std::vector<dbf1::RangeLocks::Range> ranges() { return table().registered_ranges(); }
+  std::vector<dbf1::RangeLocks::Range> ranges() { return dbf1::TableProbe::registered_ranges(table()); }
 
   std::string path;
 };
@@ -197,6 +198,59 @@ TEST_F(LockTest, TheHeaderLockWaitsForItsRelease) {
   EXPECT_TRUE(released);
   releaser.join();
   holder.wait();
+  EXPECT_EQ(RECCOUNT(), 7);
+}
+
+// The header lock waits out another program's append or header rewrite: a conflict is
+// tried again after a pause, as long as it lasts.
+TEST_F(LockTest, TheHeaderLockTriesAConflictAgain) {
+  FaultPlatform platform;
+  os::ScopedPlatform installed(platform);
+  use(path, true);
+  platform.fail_locks(1, 3, os::code::lock_violation);
+  EXPECT_TRUE(table().append(true));
+  EXPECT_EQ(platform.calls().sleeps, 3);
+  EXPECT_EQ(RECCOUNT(), 7);
+  EXPECT_EQ(DBRLOCKLIST(), std::vector<long long>{7});
+  EXPECT_TRUE(recorder.errors.empty());
+}
+
+// Any other failure of the lock call would come back at every attempt (a file system
+// without locks, a handle that no longer works): the append fails at once with the
+// engine's lock error, which the system's handler reports instead of waiting for ever.
+TEST_F(LockTest, AHeaderLockThatCannotBeHadIsTheEnginesLockFailure) {
+  FaultPlatform platform;
+  os::ScopedPlatform installed(platform);
+  use(path, true);
+  // 31 is the layer's code for a file system without locks (Linux: ENOLCK), 1 Windows'.
+  for (const os::WinCode code :
+       {os::code::gen_failure, os::code::invalid_function, os::code::invalid_handle}) {
+    recorder.errors.clear();
+    // Bounded only so that a lock tried for ever shows as failed expectations here
+    // instead of a test that never ends.
+    platform.fail_locks(1, 100, code);
+    EXPECT_THROW(table().append(true), Abandoned) << code;
+    ASSERT_EQ(recorder.codes(), std::vector<std::string>{"41/1038 DBFNTX"}) << code;
+    EXPECT_EQ(recorder.errors[0].oscode, static_cast<long long>(code));
+    EXPECT_EQ(recorder.errors[0].filename, path);
+    EXPECT_EQ(recorder.errors[0].flags, 0u);
+    EXPECT_EQ(platform.calls().sleeps, 0) << code;
+    EXPECT_EQ(RECCOUNT(), 6);
+    EXPECT_TRUE(ranges().empty());
+    platform.reset_counts();
+  }
+  {
+    SystemHandler system;
+    platform.fail_locks(1, 100, os::code::gen_failure);
+    try {
+      table().append(true);
+      ADD_FAILURE() << "the append went ahead";
+    } catch (const FatalReported& report) {
+      EXPECT_EQ(code_of(report.error), "41/1038 DBFNTX");
+    }
+  }
+  platform.reset_counts();
+  EXPECT_TRUE(table().append(true));
   EXPECT_EQ(RECCOUNT(), 7);
 }
 

@@ -100,9 +100,9 @@ TEST_F(PackMarkerTest, AKilledPackIsFinishedByTheNextExclusiveOpen) {
 }
 
 TEST_F(PackMarkerTest, APackStoppedByAFailingWriteIsFinishedByTheNextPack) {
-  // Writes of the pass: record 3 moves (1), record 6 (2), records 8 and 9 in one run (3),
-  // then the end-of-file marker (4) and the header (5).
-  for (int failing : {1, 2, 3, 4, 5}) {
+  // Writes of the pass: the progress marker's bytes (1), record 3 moves (2), record 6
+  // (3), records 8 and 9 in one run (4), then the end-of-file marker (5) and the header (6).
+  for (int failing : {2, 3, 4, 5, 6}) {
     SCOPED_TRACE("write " + std::to_string(failing) + " fails");
     SetUp();
     recorder.errors.clear();
@@ -144,6 +144,36 @@ TEST_F(PackMarkerTest, AWriteCutInTheMiddleLosesNoRecord) {
       DBCLOSEAREA();
       if (!cut) break;  // every write of the pass has been cut once
     }
+  }
+}
+
+// A disk without room for the marker: storing into a mapped page the file system cannot
+// back would end the process with SIGBUS, so the marker's bytes are written first, and
+// that write's failure is the pack's write error before any record moves.
+TEST_F(PackMarkerTest, NoRoomForTheMarkerStopsThePackBeforeARecordMoves) {
+  for (const bool torn : {false, true}) {
+    SCOPED_TRACE(torn ? "the marker's write stores half" : "the marker's write fails");
+    SetUp();
+    recorder.errors.clear();
+    const std::string before = testing_support::read_file(path);
+    FaultPlatform platform(readable);
+    os::ScopedPlatform installed(platform);
+    use(path, false);
+    if (torn) {
+      platform.tear_nth_write(1);
+    } else {
+      platform.fail_nth_write(1, os::code::disk_full);
+    }
+    EXPECT_THROW(DBPACK(), Abandoned);
+    ASSERT_EQ(recorder.codes(), std::vector<std::string>{"24/1011 DBFNTX"});
+    EXPECT_EQ(recorder.errors[0].oscode, os::code::disk_full);
+    EXPECT_EQ(testing_support::read_file(path), before);
+    EXPECT_FALSE(tree.exists("klijenti.pak"));
+    EXPECT_FALSE(pack_interrupted(path));
+    EXPECT_EQ(numbers_in_file().size(), flags.size());
+    DBPACK();
+    expect_packed();
+    DBCLOSEAREA();
   }
 }
 

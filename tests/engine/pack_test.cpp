@@ -138,8 +138,9 @@ TEST_F(PackTest, OneReadPerRecordAndOneWritePerMovedRecord) {
   platform.reset_counts();
   DBPACK();
   EXPECT_EQ(platform.calls().reads, 7);
-  // Records 4, 5 and 7 move; then the marker and the header.
-  EXPECT_EQ(platform.calls().writes, 3 + 2);
+  // The progress marker's bytes; records 4, 5 and 7 move; then the end-of-file marker
+  // and the header.
+  EXPECT_EQ(platform.calls().writes, 1 + 3 + 2);
   EXPECT_EQ(platform.calls().truncates, 1);
 }
 
@@ -182,7 +183,7 @@ TEST_F(PackTest, AFailingWriteStopsThePackWithoutLosingALiveRecord) {
   const std::string path = clients(" ** * ");
   const std::string before = testing_support::read_file(path);
   use(path, false);
-  platform.fail_nth_write(2);
+  platform.fail_nth_write(3);  // after the progress marker's bytes and record 4's move
   EXPECT_THROW(DBPACK(), Abandoned);
   ASSERT_EQ(recorder.codes(), std::vector<std::string>{"24/1011 DBFNTX"});
   EXPECT_EQ(recorder.errors[0].filename, path);

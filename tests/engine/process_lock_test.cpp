@@ -6,7 +6,7 @@
 #include <set>
 
 #include "engine/db.h"
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/child.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/db.h"
-#include "engine/workareas.h"
+#include "engine/work_area_table.h"
 #include "runtime/os/os.h"
 #include "runtime/values/settings.h"
 #include "tests/engine/engine_fixture.h"
@@ -162,6 +162,77 @@ TEST_F(WorkAreaTest, SkipsStopAtBothEnds) {
   DBSKIP(-5);
   EXPECT_EQ(RECNO(), 1);
   EXPECT_TRUE(BOF());
+}
+
+// DBSKIP(0) keeps BOF and EOF: on the phantom record of a table another program has
+// appended to since, the cursor stands on the new record with EOF still set.
+TEST_F(WorkAreaTest, ASkipInPlaceKeepsTheEdgeWhenTheRecordAppeared) {
+  const std::string path = clients(3);
+  use(path, true);
+  DBGOTO(3);
+  DBSKIP();
+  ASSERT_TRUE(EOF_());
+  DBSELECTAREA(2);
+  ASSERT_TRUE(DBUSEAREA(false, "", path, std::string("OTHER"), true));
+  ASSERT_TRUE(table().append(true));
+  ASSERT_TRUE(FIELDPUT(1, rt::Number::integer(10)));
+  DBUNLOCK();
+  DBSELECTAREA(1);
+  DBSKIP(0);
+  EXPECT_EQ(RECNO(), 4);
+  EXPECT_TRUE(EOF_());
+  EXPECT_FALSE(BOF());
+  EXPECT_EQ(broj(), 10);
+  DBSKIP();
+  EXPECT_EQ(RECNO(), 5);
+  EXPECT_TRUE(EOF_());
+}
+
+// Another program cut the file short while the cursor stood on a record past the new end.
+class CutUnderTheCursorTest : public WorkAreaTest {
+ protected:
+  // Cuts the shared table to its first record through an open of its own; false where
+  // the system refuses it (Windows cuts no file short beneath another open's view).
+  bool cut_to_one_record(const std::string& path) {
+    auto other = os::platform().open_file(path, os::Access::read_write, os::Share::shared,
+                                          os::Disposition::open_existing);
+    return other.ok() && other.value()->truncate(322 + 209) == os::code::ok;
+  }
+};
+
+TEST_F(CutUnderTheCursorTest, TheRecordReadsBlankTakesNoWritesAndKeepsItsNumber) {
+  const std::string path = clients(3);
+  use(path, true);
+  DBGOTO(3);
+  ASSERT_TRUE(RLOCK());
+  if (!cut_to_one_record(path)) GTEST_SKIP() << "the system refuses the cut";
+  EXPECT_EQ(RECCOUNT(), 1);
+  EXPECT_EQ(FIELDGET(3).text(), std::string(35, ' '));
+  EXPECT_EQ(RECNO(), 3);
+  EXPECT_TRUE(EOF_());
+  EXPECT_FALSE(BOF());
+  EXPECT_TRUE(FIELDPUT(3, "ignored"));
+  EXPECT_EQ(FIELDGET(3).text(), std::string(35, ' '));
+  DBSKIP(0);
+  EXPECT_EQ(RECNO(), 2);
+  EXPECT_TRUE(EOF_());
+  EXPECT_FALSE(BOF());
+  DBUNLOCK();
+  EXPECT_EQ(testing_support::read_file(path).size(), 322u + 209);
+  EXPECT_TRUE(recorder.errors.empty());
+}
+
+// The phantom record is the end of the table, whatever BOF and EOF were before the move.
+TEST_F(CutUnderTheCursorTest, ASkipInPlaceOntoThePhantomRecordIsAtTheEnd) {
+  const std::string path = clients(3);
+  use(path, true);
+  DBGOTO(3);
+  if (!cut_to_one_record(path)) GTEST_SKIP() << "the system refuses the cut";
+  EXPECT_EQ(RECCOUNT(), 1);
+  DBSKIP(0);
+  EXPECT_EQ(RECNO(), 2);
+  EXPECT_TRUE(EOF_());
+  EXPECT_FALSE(BOF());
 }
 
 TEST_F(WorkAreaTest, DeletedRecordsAreVisitedUnlessTheSettingHidesThem) {

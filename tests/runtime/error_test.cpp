@@ -143,6 +143,17 @@ TEST_F(ErrorSystemTest, WithoutAHandlerTheLaunchIsUnrecoverable) {
   EXPECT_NE(log.find("Unrecoverable error 9002: No ERRORBLOCK() for error\n"), std::string::npos);
 }
 
+// The window toolkit is installed after ERRORSYS pointed the log beside the program.
+TEST_F(ErrorSystemTest, TheLogsInfoLineNamesTheVersionAndTheToolkitInstalledLater) {
+  rt::set_toolkit_name("Test kit");
+  rt::ERRORBLOCK(nullptr);
+  const std::string log = expect_end(1, [] { rt::raise({38, 1022, "DBFNTX"}); });
+  rt::set_toolkit_name("");
+  EXPECT_NE(log.find(std::string("\nInfo: Delvoka UI ") + DELVOKA_PROJECT_VERSION + " (Test kit)\n"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(ErrorSystemTest, TheNinthNestedLaunchEndsWith9003AndALogEntry) {
   int calls = 0;
   rt::ERRORBLOCK([&calls](rt::ERROR_&) {
@@ -163,7 +174,7 @@ TEST_F(ErrorSystemTest, TheNinthNestedLaunchEndsWith9003AndALogEntry) {
   EXPECT_EQ(rt::handler_depth(), 0);
   EXPECT_EQ(log.rfind("Application Internal Error - " + tree.path() + "/delvoka\n", 0), 0u) << log;
   EXPECT_NE(log.find("\nTerminated at: "), std::string::npos);
-  EXPECT_NE(log.find(std::string("\nInfo: ") + rt::toolkit_version_text + "\n"), std::string::npos);
+  EXPECT_NE(log.find(std::string("\nInfo: ") + rt::toolkit_version_text() + "\n"), std::string::npos);
   const std::string tail =
       "Unrecoverable error 9003: Too many recursive error handler calls\n"
       "Called from PROMJENI(";

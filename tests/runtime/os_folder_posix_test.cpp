@@ -2,6 +2,8 @@
 // twins are never told apart by a guess, and a link is never followed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/os/os.h"
@@ -103,6 +105,98 @@ TEST(FolderInUseTest, AFolderAnotherProcessHoldsOpenIsNotRemoved) {
     EXPECT_EQ(module.value()->remove_folder("KL_005", *client.value()), os::code::sharing_violation);
   }
   EXPECT_EQ(module.value()->remove_folder("KL_005", *client.value()), os::code::ok);
+}
+
+}  // namespace
+
+namespace {
+
+// Holders /proc shows elsewhere than in the holding process's descriptors: a thread that
+// outlived the process's first thread (whose own entry then shows nothing), and a
+// mapping whose descriptor was closed. The walk lists a folder before it empties it, so
+// each deletion is answered by the census of open files.
+struct HiddenHolder {
+  const char* name;
+  const char* probe;  // plain_probe's command
+  bool folder;        // the holder holds the folder KL_001 itself, not the file in it
+};
+
+class HiddenHolderTest : public ::testing::TestWithParam<HiddenHolder> {
+ protected:
+  TempDir tree;
+};
+
+TEST_P(HiddenHolderTest, IsSeenUntilItLetsGo) {
+  const bool folder = GetParam().folder;
+  if (folder)
+    tree.make_dirs("m/KL_001");
+  else
+    tree.write("m/KL_001/busy.txt", "b");
+  ChildProcess holder({PLAIN_PROBE, GetParam().probe, tree / (folder ? "m/KL_001" : "m/KL_001/busy.txt")});
+  ASSERT_EQ(holder.read_line(), "ready");
+  auto module = os::platform().open_folder(tree / "m");
+  ASSERT_TRUE(module.ok());
+  auto client = module.value()->open_folder("KL_001");
+  ASSERT_TRUE(client.ok());
+  ASSERT_TRUE(module.value()->list().ok() && client.value()->list().ok());
+  auto remove = [&] {
+    return folder ? module.value()->remove_folder("KL_001", *client.value())
+                  : client.value()->delete_entry("busy.txt");
+  };
+  EXPECT_EQ(remove(), os::code::sharing_violation);
+  holder.close_input();
+  holder.wait();
+  EXPECT_EQ(remove(), os::code::ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, HiddenHolderTest,
+                         ::testing::Values(HiddenHolder{"AFileOpenInAThreadOnly", "hold-in-thread", false},
+                                           HiddenHolder{"AFolderOpenInAThreadOnly", "hold-in-thread", true},
+                                           HiddenHolder{"AFolderAThreadWorksIn", "work-in-thread", true},
+                                           HiddenHolder{"AFileOnlyMapped", "map", false}),
+                         [](const ::testing::TestParamInfo<HiddenHolder>& info) { return info.param.name; });
+
+}  // namespace
+
+// In a mount namespace of its own: two new tmpfs number their entries alike, so a file
+// mapped from one has the inode of a file in the other. Tells the parent what deleting
+// the file that is not mapped gives.
+CHILD_ROUTINE(delete_beside_a_mapping_of_its_inode) {
+  const std::string deleted_in = args.at(0) + "/a", mapped_in = args.at(0) + "/b";
+  for (const std::string& folder : {deleted_in, mapped_in})
+    if (mkdir(folder.c_str(), 0755) != 0 || mount("delvoka-test", folder.c_str(), "tmpfs", 0, nullptr) != 0)
+      return 3;
+  testing_support::write_file(deleted_in + "/busy.txt", "deleted");
+  testing_support::write_file(mapped_in + "/busy.txt", "mapped");
+  struct stat deleted {
+  }, mapped{};
+  stat((deleted_in + "/busy.txt").c_str(), &deleted);
+  stat((mapped_in + "/busy.txt").c_str(), &mapped);
+  ChildProcess holder({PLAIN_PROBE, "map", mapped_in + "/busy.txt"});
+  if (holder.read_line() != "ready") return 3;
+  auto folder = os::platform().open_folder(deleted_in);
+  if (!folder.ok() || !folder.value()->list().ok()) return 3;
+  testing_support::tell_parent(deleted.st_ino == mapped.st_ino
+                                   ? std::to_string(folder.value()->delete_entry("busy.txt"))
+                                   : "inodes differ");
+  return 0;
+}
+
+namespace {
+
+// A mapping is named by its inode and its file system's device, which on some file
+// systems is not the device stat gives; a mapping of the same inode on another file
+// system is looked up through its own link, and holds nothing else.
+TEST(MappedInodeTest, AMappingOfTheSameInodeOnAnotherFileSystemHoldsNothingElse) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+  TempDir tree;
+  std::vector<std::string> command{"/usr/bin/unshare", "--mount", "--propagation", "private"};
+  for (const std::string& word :
+       testing_support::child_command("delete_beside_a_mapping_of_its_inode", {tree.path()}))
+    command.push_back(word);
+  ChildProcess child(command);
+  EXPECT_EQ(child.read_line(), "0");
+  EXPECT_EQ(child.wait(), 0);
 }
 
 }  // namespace

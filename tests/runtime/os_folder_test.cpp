@@ -137,7 +137,10 @@ TEST_F(FolderHandleTest, AFolderSwappedForALinkStillDeletesInItself) {
   const os::WinCode deleted = folder->delete_entry("spis.txt");
   EXPECT_EQ(tree.read("outside/spis.txt"), "precious");
   if (!testing_support::wine_version().empty()) {
-    EXPECT_EQ(deleted, os::code::sharing_violation);
+    // Wine opens the entry by the path the folder was opened under, which leads outside
+    // now: the handle is not the folder's entry, and nothing is deleted through it.
+    EXPECT_EQ(deleted, os::code::access_denied);
+    EXPECT_EQ(tree.read("moved/spis.txt"), "client");
     GTEST_SKIP() << testing_support::wine_deletes_by_path;
   }
   EXPECT_EQ(deleted, os::code::ok);

@@ -77,3 +77,39 @@ TEST(FileIdTest, TwoSpellingsOfOneFileAgreeAndOtherFilesDiffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// An open file knows which file it reaches, in the identity a path to that file gives.
+struct OpenIdCase {
+  const char* name;
+  const char* compared;  // spelled under the tree
+  bool same;
+};
+
+class OpenFileIdTest : public ::testing::TestWithParam<OpenIdCase> {
+ protected:
+  TempDir tree;
+};
+
+TEST_P(OpenFileIdTest, TheOpenAndThePathAgreeOnlyForTheSameFile) {
+  tree.write("DATA/klijenti.dbf", "a");
+  tree.write("other/klijenti.dbf", "a");
+  auto opened = os::platform().open_file(tree.path() + "\\DATA\\klijenti.dbf", os::Access::read_write,
+                                         os::Share::shared, os::Disposition::open_existing);
+  ASSERT_TRUE(opened.ok()) << opened.code();
+  auto open_id = opened.value()->id();
+  auto path_id = os::platform().file_id(tree.path() + "\\" + GetParam().compared);
+  ASSERT_TRUE(open_id.ok() && path_id.ok()) << open_id.code() << " " << path_id.code();
+  EXPECT_EQ(open_id.value() == path_id.value(), GetParam().same);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, OpenFileIdTest,
+                         ::testing::Values(OpenIdCase{"ItsOwnPath", "DATA\\klijenti.dbf", true},
+                                           OpenIdCase{"ItsPathInOtherLetterCase", "data\\KLIJENTI.DBF", true},
+                                           OpenIdCase{"AFileOfTheSameNameElsewhere", "other\\klijenti.dbf",
+                                                      false},
+                                           OpenIdCase{"ItsFolder", "DATA", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,6 +1,6 @@
-// What only the Windows layer has: paths beyond MAX_PATH, names converted through the
-// runtime's code page, reparse points, Windows' own byte-range locks, and files that no
-// one can cut short beneath an open that reads them.
+// What only the Windows layer has: paths beyond MAX_PATH, the system's UTF-16 names
+// kept whole, reparse points and Wine's Unix links, Windows' own byte-range locks, and
+// files that no one can cut short beneath an open that reads them.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,6 +9,7 @@
 #include "tests/runtime/os_fixtures.h"
 #include "tests/support/host.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wide.h"
 
 namespace {
 
@@ -62,38 +63,92 @@ TEST_F(LongPathTest, AnOpenFolderBeyondMaxPathReachesItsEntries) {
   EXPECT_FALSE(listed(levels.back(), "spis.txt"));
 }
 
-// Names reach the system through the runtime's code page. A character the code page
-// lacks comes back as "?" (above 255) or its low byte, and such a name no longer
-// reaches the file.
-class NameConversionTest : public ::testing::Test {
+// Names are the system's own: listed as the UTF-8 of their UTF-16 (a lone surrogate,
+// which Windows allows, in three bytes of its own) and reached by that name again,
+// whatever the runtime's code page. The code page meets a name only where it is shown,
+// a letter it lacks as "?".
+struct SystemName {
+  const char* what;
+  const wchar_t* wide;
+  const char* listed;
+  const char* shown_in_1250;
+  const char* shown_in_437;
+};
+
+const SystemName system_names[] = {
+    {"Croatian", L"ra\u010Dun_2024.txt", "ra\xC4\x8Dun_2024.txt", "ra\xE8un_2024.txt", "ra?un_2024.txt"},
+    {"in 437 only", L"\u00C6ther.txt", "\xC3\x86ther.txt", "?ther.txt", "\x92ther.txt"},
+    {"in no code page", L"\u65E5\u672C.txt", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt", "??.txt"},
+    {"beyond the plane", L"\U0001F600.txt", "\xF0\x9F\x98\x80.txt", "?.txt", "?.txt"},
+    {"lone surrogate", L"\xD800lone.txt", "\xED\xA0\x80lone.txt", "?lone.txt", "?lone.txt"},
+};
+
+class SystemNameTest : public ::testing::TestWithParam<rt::CodePage> {
  protected:
   TempDir tree;
+  std::vector<const SystemName*> made;
   void SetUp() override {
-    for (const wchar_t* name : {L"\\\u010Dvor.txt", L"\\\u00C6ther.txt"}) {
-      HANDLE file = CreateFileW((std::wstring(tree.path().begin(), tree.path().end()) + name).c_str(),
-                                GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    rt::set_runtime_codepage(GetParam());
+    const std::wstring folder(tree.path().begin(), tree.path().end());
+    for (const SystemName& name : system_names) {
+      HANDLE file = CreateFileW((folder + L"\\" + name.wide).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE) {
+        // Wine keeps names as UTF-8 on the Unix side, where a lone surrogate has no form.
+        EXPECT_FALSE(testing_support::wine_version().empty()) << name.what << ": " << GetLastError();
+        continue;
+      }
       CloseHandle(file);
+      made.push_back(&name);
     }
   }
   void TearDown() override { rt::set_runtime_codepage(rt::CodePage::cp437); }
 };
 
-TEST_F(NameConversionTest, UnderCodePage437ALetterItLacksBecomesAQuestionMark) {
-  rt::set_runtime_codepage(rt::CodePage::cp437);
-  EXPECT_TRUE(listed(tree.path(), "?vor.txt"));
-  EXPECT_TRUE(listed(tree.path(), "\x92ther.txt"));  // Æ is in code page 437
-  EXPECT_EQ(os::platform().delete_file(tree.path() + "\\?vor.txt"), os::code::invalid_name);
-  EXPECT_EQ(os::platform().delete_file(tree.path() + "\\\x92ther.txt"), os::code::ok);
+TEST_P(SystemNameTest, EveryNameIsListedReachedAndShownInTheCodePage) {
+  ASSERT_GE(made.size(), 4u);
+  auto folder = os::platform().open_folder(tree.path());
+  ASSERT_TRUE(folder.ok()) << folder.code();
+  for (const SystemName* name : made) {
+    EXPECT_TRUE(listed(tree.path(), name->listed)) << name->what;
+    EXPECT_EQ(os::display_name(name->listed),
+              GetParam() == rt::CodePage::cp1250 ? name->shown_in_1250 : name->shown_in_437)
+        << name->what;
+    EXPECT_EQ(folder.value()->delete_entry(name->listed), os::code::ok) << name->what;
+  }
+  auto left = folder.value()->list();
+  ASSERT_TRUE(left.ok());
+  EXPECT_TRUE(left->empty()) << left->size() << " entries left";
 }
 
-TEST_F(NameConversionTest, UnderWindows1250CroatianLettersPassAndOthersLeaveTheirLowByte) {
-  rt::set_runtime_codepage(rt::CodePage::cp1250);
-  EXPECT_TRUE(listed(tree.path(), "\xE8vor.txt"));
-  EXPECT_TRUE(listed(tree.path(), "\xC6ther.txt"));  // Æ is not; its low byte reads as Ć
-  EXPECT_EQ(os::platform().delete_file(tree.path() + "\\\xC6ther.txt"), os::code::file_not_found);
-  EXPECT_EQ(os::platform().delete_file(tree.path() + "\\\xE8vor.txt"), os::code::ok);
+TEST_P(SystemNameTest, APathIsReachedByItsSystemText) {
+  for (const SystemName* name : made) {
+    const std::string path = tree.path() + "\\" + name->listed;
+    auto entry = os::platform().stat_entry(path);
+    ASSERT_TRUE(entry.ok()) << name->what << ": " << entry.code();
+    EXPECT_EQ(entry->name, name->listed) << name->what;
+    EXPECT_EQ(os::platform().delete_file(path), os::code::ok) << name->what;
+    EXPECT_FALSE(listed(tree.path(), name->listed)) << name->what;
+  }
 }
+
+// Text that no UTF-16 name gives (here "\xE8" as Windows-1250 writes č, which is no
+// UTF-8) reaches no file, and so never one of another name.
+TEST_P(SystemNameTest, TextThatNoNameGivesReachesNoFile) {
+  auto folder = os::platform().open_folder(tree.path());
+  ASSERT_TRUE(folder.ok()) << folder.code();
+  for (const char* text : {"ra\xE8un_2024.txt", "\xC3ther.txt", "\xED\xA0\x80\xED\xB0\x80.txt"}) {
+    EXPECT_EQ(folder.value()->delete_entry(text), os::code::invalid_name) << text;
+    EXPECT_EQ(os::platform().delete_file(tree.path() + "\\" + text), os::code::invalid_name) << text;
+  }
+  EXPECT_TRUE(listed(tree.path(), "ra\xC4\x8Dun_2024.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, SystemNameTest,
+                         ::testing::Values(rt::CodePage::cp437, rt::CodePage::cp1250), [](const auto& info) {
+                           return std::string(info.param == rt::CodePage::cp1250 ? "Windows1250"
+                                                                                 : "CodePage437");
+                         });
 
 class ReparsePointTest : public ::testing::Test {
  protected:
@@ -138,6 +193,50 @@ INSTANTIATE_TEST_SUITE_P(
         LinkRemoval{"AsAFolder", [](const std::string& path) { return os::platform().remove_dir(path); }},
         LinkRemoval{"AsAFile", [](const std::string& path) { return os::platform().delete_file(path); }}),
     [](const ::testing::TestParamInfo<LinkRemoval>& info) { return info.param.name; });
+
+// Wine shows a Unix link to a file as the file itself (its attributes, its file index)
+// and opens the target through it even when told to open the link, so a deletion of
+// the link would take the target. The layer deletes nothing through a handle that is
+// not the entry it listed.
+TEST(UnixLinkTest, ALinkToAFileIsRefusedAndItsTargetSurvives) {
+  TempDir tree;
+  tree.write("outside/keep.txt", "k");
+  tree.make_dirs("MODULE/KL_005");
+  if (!testing_support::make_unix_link(tree / "MODULE/KL_005/poveznica.txt", tree / "outside/keep.txt"))
+    GTEST_SKIP() << "Unix links exist under Wine only";
+  auto folder = os::platform().open_folder(tree / "MODULE/KL_005");
+  ASSERT_TRUE(folder.ok()) << folder.code();
+  EXPECT_EQ(folder.value()->delete_entry("poveznica.txt"), os::code::access_denied);
+  EXPECT_EQ(os::platform().delete_file(tree / "MODULE/KL_005/poveznica.txt"), os::code::access_denied);
+  EXPECT_EQ(folder.value()->open_folder("poveznica.txt").code(), os::code::directory);
+  EXPECT_EQ(tree.read("outside/keep.txt"), "k");
+  EXPECT_TRUE(listed(tree / "MODULE/KL_005", "poveznica.txt"));
+}
+
+// Windows mounts a volume in a folder as a reparse point naming the volume: it is a link
+// (L), never a folder the layer enters, so nothing on the mounted volume is listed or
+// reached through it.
+TEST(MountPointTest, AVolumeMountedInAFolderIsALinkNeverEntered) {
+  TempDir tree;
+  tree.make_dirs("MODULE/KL_005");
+  const std::wstring mount_point = testing_support::wide(tree / "MODULE/KL_005/arhiva");
+  if (!testing_support::make_mount_point(tree / "MODULE/KL_005/arhiva"))
+    GTEST_SKIP() << "Wine makes no reparse points (FSCTL_SET_REPARSE_POINT answers 50), and shows a Unix "
+                    "mount point as a plain folder, which the layer cannot tell from one";
+  // The mount point goes as a link before the temporary folder is removed: the volume stays.
+  struct Unmount {
+    const std::wstring& folder;
+    ~Unmount() { RemoveDirectoryW(folder.c_str()); }
+  } unmount{mount_point};
+  auto entry = os::platform().stat_entry(tree / "MODULE/KL_005/arhiva");
+  ASSERT_TRUE(entry.ok()) << entry.code();
+  EXPECT_EQ(os::attribute_letters(entry->attributes), "L");
+  EXPECT_EQ(os::platform().list_dir(tree / "MODULE/KL_005/arhiva").code(), os::code::directory);
+  EXPECT_EQ(os::platform().open_folder(tree / "MODULE/KL_005/arhiva").code(), os::code::directory);
+  auto folder = os::platform().open_folder(tree / "MODULE/KL_005");
+  ASSERT_TRUE(folder.ok()) << folder.code();
+  EXPECT_EQ(folder.value()->open_folder("arhiva").code(), os::code::directory);
+}
 
 // Windows locks are mandatory: a locked range cannot be read through another open. The
 // tool's locks lie far beyond the table's data, so no read of the table ever meets one.

@@ -8,6 +8,7 @@
 
 #include "runtime/os/os.h"
 #include "runtime/values/settings.h"
+#include "tests/support/settings_reset.h"
 
 namespace {
 

@@ -2,11 +2,24 @@
 
 #include <cstdlib>
 
+#include "runtime/os/os.h"
 #include "runtime/text/codepage.h"
 #include "runtime/values/settings.h"
 #include "tests/support/host.h"
+#include "tests/support/settings_reset.h"
 
 namespace {
+
+// The system's language as a platform tells it.
+class SystemLanguage final : public os::PlatformWrapper {
+ public:
+  SystemLanguage(os::Platform& target, std::string language)
+      : os::PlatformWrapper(target), language_(std::move(language)) {}
+  std::string user_language() override { return language_; }
+
+ private:
+  std::string language_;
+};
 
 TEST(SettingsTest, StartValuesAndLogicalTexts) {
   rt::reset_settings();
@@ -42,7 +55,12 @@ TEST_P(LanguageCodeTest, ChoosesTheCodePage) {
 
 INSTANTIATE_TEST_SUITE_P(Table, LanguageCodeTest,
                          ::testing::Values(LanguageCase{"", true, rt::CodePage::cp437},
-                                           LanguageCase{"hr-HR", false, rt::CodePage::cp437},
+                                           LanguageCase{"hr-HR", true, rt::CodePage::cp1250},
+                                           LanguageCase{"hr", true, rt::CodePage::cp1250},
+                                           LanguageCase{"bs-Latn-BA", true, rt::CodePage::cp1250},
+                                           LanguageCase{"sr-Latn-RS", true, rt::CodePage::cp1250},
+                                           LanguageCase{"sr-Cyrl-RS", true, rt::CodePage::cp1251},
+                                           LanguageCase{"cs-CZ", true, rt::CodePage::cp1250},
                                            LanguageCase{"sl-SI", true, rt::CodePage::cp1250},
                                            LanguageCase{"de-AT", true, rt::CodePage::cp1252},
                                            LanguageCase{"pt-BR", true, rt::CodePage::cp850},
@@ -58,14 +76,33 @@ TEST(CodePageTest, LanguageCodeComesFromTheFirstSetVariable) {
   EXPECT_EQ(rt::user_language_code(), "sl-SI");
   rt::choose_runtime_codepage();
   EXPECT_EQ(rt::runtime_codepage(), rt::CodePage::cp1250);
-  testing_support::set_environment("LC_MESSAGES", "hr_HR.UTF-8");
+  testing_support::set_environment("LC_MESSAGES", "en_GB.UTF-8");
   rt::choose_runtime_codepage();
   EXPECT_EQ(rt::runtime_codepage(), rt::CodePage::cp1250);  // an unlisted code changes nothing
   testing_support::clear_environment("LC_MESSAGES");
   testing_support::clear_environment("LANG");
   testing_support::clear_environment("LC_ALL");
+  SystemLanguage none{os::native_platform(), ""};
+  os::ScopedPlatform in_force(none);
   rt::choose_runtime_codepage();
   EXPECT_EQ(rt::runtime_codepage(), rt::CodePage::cp437);
+}
+
+// Windows keeps the user's language outside the environment: with none of the three
+// variables set, the system's word decides ("hr-HR" on a Croatian Windows); a variable
+// that is set still comes first.
+TEST(CodePageTest, WithoutTheVariablesTheSystemsLanguageDecides) {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) testing_support::clear_environment(variable);
+  SystemLanguage croatian{os::native_platform(), "hr-HR"};
+  os::ScopedPlatform in_force(croatian);
+  rt::set_runtime_codepage(rt::CodePage::cp437);
+  EXPECT_EQ(rt::user_language_code(), "hr-HR");
+  rt::choose_runtime_codepage();
+  EXPECT_EQ(rt::runtime_codepage(), rt::CodePage::cp1250);
+  testing_support::set_environment("LANG", "de_DE.UTF-8");
+  EXPECT_EQ(rt::user_language_code(), "de-DE");
+  testing_support::clear_environment("LANG");
+  rt::set_runtime_codepage(rt::CodePage::cp437);
 }
 
 TEST(CodePageTest, EveryWindows1250ByteSurvivesTheRoundTrip) {

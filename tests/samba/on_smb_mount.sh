@@ -10,21 +10,11 @@
 set -eu
 port=$1 password=$2 home=$3 program=$4
 shift 4
-mkdir -p "$home/.smb" "$home/mnt"
-printf '[global]\n  client min protocol = SMB2\n' >"$home/.smb/smb.conf"
-printf 'auth "nobody" "%s"\nsmb_query_browsers "false"\n' "$password" >"$home/.smb/smbnetfs.conf"
-chmod 600 "$home/.smb/smb.conf" "$home/.smb/smbnetfs.conf"
-HOME=$home /usr/bin/smbnetfs "$home/mnt" -f 2>/dev/null &
-tree="$home/mnt/127.0.0.1:$port/data"
-tries=0
-until [ -e "$tree/DATA" ]; do
-  tries=$((tries + 1))
-  [ $tries -le 200 ] || { echo "the share never appeared at $tree"; exit 125; }
-  sleep 0.1
-done
+mount_point=$home/mnt
+. "$(dirname "$0")/smbnetfs_mount.sh"
 name=$(basename "$program")
-mount --bind "$program" "$tree/$name"
-cd "$tree"
+mount --bind "$program" "$share/$name"
+cd "$share"
 status=0
 "./$name" "$@" || status=$?
 exit $status

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/folder_removal.h"
@@ -180,13 +181,21 @@ struct ClientSharing {
   const char* name;
   const char* command;
   bool refuses_the_tool;
+  // Another open beside it, of another file: a folder made with GENERIC_ALL, which Samba
+  // 4.17's JSON report cannot name, so that only its text report answers.
+  bool folder_made_beside = false;
 };
+
+void PrintTo(const ClientSharing& sharing, std::ostream* out) { *out << sharing.name; }
 
 class SambaSharingTest : public SambaTest, public ::testing::WithParamInterface<ClientSharing> {};
 
 TEST_P(SambaSharingTest, TheToolsOpenFollowsTheSmbClientsShareMode) {
   start_server();
   ASSERT_EQ(client->command(GetParam().command), "open 0");
+  if (GetParam().folder_made_beside) {
+    ASSERT_EQ(client->command("newfolder DATA/MORV/KL_009"), "open 1");
+  }
   if (GetParam().refuses_the_tool) {
     const std::string output = run({"--list"}, 1);
     EXPECT_TRUE(says(output, "Ne mogu otvoriti bazu klijenti.dbf")) << output;
@@ -198,11 +207,90 @@ TEST_P(SambaSharingTest, TheToolsOpenFollowsTheSmbClientsShareMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Opens, SambaSharingTest,
-    ::testing::Values(ClientSharing{"NoSharing", "open DATA/klijenti.dbf rw -", true},
-                      ClientSharing{"OthersMayOnlyRead", "open DATA/klijenti.dbf r r", true},
-                      ClientSharing{"OthersMayReadAndWrite", "open DATA/klijenti.dbf rw rw", false},
-                      ClientSharing{"ReadingOnlyAndSharingAll", "open DATA/klijenti.dbf r rwd", false}),
+    ::testing::Values(
+        ClientSharing{"NoSharing", "open DATA/klijenti.dbf rw -", true},
+        ClientSharing{"OthersMayOnlyRead", "open DATA/klijenti.dbf r r", true},
+        ClientSharing{"OthersMayReadAndWrite", "open DATA/klijenti.dbf rw rw", false},
+        ClientSharing{"ReadingOnlyAndSharingAll", "open DATA/klijenti.dbf r rwd", false},
+        ClientSharing{"NoSharingBesideAFolderMade", "open DATA/klijenti.dbf rw -", true, true},
+        ClientSharing{"OthersMayOnlyReadBesideAFolderMade", "open DATA/klijenti.dbf r r", true, true},
+        ClientSharing{"OthersMayReadAndWriteBesideAFolderMade", "open DATA/klijenti.dbf rw rw", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A no-sharing holder beside a folder made: the purge run never starts, as without it.
+TEST_F(SambaTest, APurgeBesideANoSharingHolderAndAFolderMadeChangesNothing) {
+  start_server();
+  ASSERT_EQ(client->command("open DATA/klijenti.dbf rw -"), "open 0");
+  ASSERT_EQ(client->command("newfolder DATA/MORV/KL_009"), "open 1");
+  const std::string output = run({"--purge", "--yes"}, 1);
+  EXPECT_TRUE(says(output, "Ne mogu otvoriti bazu klijenti.dbf")) << output;
+  EXPECT_EQ(tree.read("DATA/MORV/KL_002/spis.txt"), "2");
+  EXPECT_EQ(read_client_table()[1], (ClientInTable{2, "Drugi", true}));
+}
+
+// A status tool that fails outright, bound over /usr/bin/smbstatus in a mount namespace
+// of the tool's own: no answer, while an SMB client holds the table.
+class SambaStatusFailsTest : public SambaTest {
+ protected:
+  testing_support::TempDir tools;
+  std::vector<std::string> failing_status;
+
+  void SetUp() override {
+    SambaTest::SetUp();
+    if (IsSkipped()) return;
+    tools.write("smbstatus", "#!/bin/sh\nexit 1\n");
+    ASSERT_EQ(chmod((tools / "smbstatus").c_str(), 0755), 0);
+    failing_status = {"/usr/bin/unshare",
+                      "--mount",
+                      "--propagation",
+                      "private",
+                      "/bin/sh",
+                      "-c",
+                      "mount --bind \"$0\" /usr/bin/smbstatus && exec \"$@\"",
+                      tools / "smbstatus"};
+  }
+};
+
+const std::string status_unknown =
+    "Ne mogu pitati Sambu koji SMB klijenti drže bazu otvorenom (smbstatus, greška 31)";
+
+TEST_F(SambaStatusFailsTest, ListingAndTogglingGoOn) {
+  start_server();
+  ASSERT_EQ(client->command("open DATA/klijenti.dbf rw rw"), "open 0");
+  EXPECT_TRUE(says(run({"--toggle", "1", "--list"}, 0, failing_status), "[ da ]       1  Prvi"));
+  EXPECT_TRUE(says(log_in_utf8(), status_unknown + "; njihov način dijeljenja se ne provjerava."))
+      << log_in_utf8();
+}
+
+TEST_F(SambaStatusFailsTest, ThePurgeAndThePackAreRefused) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi", true}, {3, "Treći"}, {4, "Četvrti", false, true}});
+  samba_testing::give_to_server_user(tree.path());
+  start_server();
+  ASSERT_EQ(client->command("open DATA/klijenti.dbf rw rw"), "open 0");
+  const std::string output = run({"--purge", "--yes"}, 2, failing_status);
+  const std::string refusal = status_unknown + ", pa ne smijem brisati ni pakirati.";
+  EXPECT_TRUE(says(output, refusal)) << output;
+  EXPECT_FALSE(says(output, "Nastaviti s brisanjem?")) << output;
+  EXPECT_TRUE(says(log_in_utf8(), refusal)) << log_in_utf8();
+  EXPECT_EQ(tree.read("DATA/MORV/KL_002/spis.txt"), "2");
+  EXPECT_EQ(read_client_table(),
+            (std::vector<ClientInTable>{
+                {1, "Prvi"}, {2, "Drugi", true}, {3, "Treći"}, {4, "Četvrti", false, true}}));
+}
+
+TEST_F(SambaStatusFailsTest, TheUpgradeIsRefusedBeforeItCopiesAnything) {
+  write_client_table({{1, "Prvi"}, {2, "Drugi"}}, false);
+  samba_testing::give_to_server_user(tree.path());
+  const std::string old_table = tree.read("DATA/klijenti.dbf");
+  start_server();
+  ASSERT_EQ(client->command("open DATA/klijenti.dbf rw rw"), "open 0");
+  const std::string output = run({"--list"}, 1, failing_status);
+  EXPECT_TRUE(says(output, status_unknown + ", pa bazu ne otvaram isključivo (pakiranje, nadogradnja)."))
+      << output;
+  EXPECT_TRUE(says(output, "Ne mogu otvoriti bazu klijenti.dbf")) << output;
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), old_table);
+  EXPECT_FALSE(tree.exists("DATA/klijenti.bck"));
+}
 
 TEST_F(SambaTest, AServerThatCannotBeAskedIsLoggedOnceAndTheToolGoesOn) {
   start_server();
@@ -290,6 +378,97 @@ TEST_F(SambaTest, WithTheCapabilitiesAnUnprivilegedToolSeesSmbdsOpenFiles) {
   EXPECT_TRUE(says(output, "Završeno.")) << output;
   EXPECT_TRUE(says(log_in_utf8(), "GRESKA! Klijent:2 Drugi NIJE pobrisan")) << log_in_utf8();
   EXPECT_EQ(tree.read("DATA/MORV/KL_002/spis.txt"), "2");
+}
+
+// Another file system mounted in a client folder, in a mount namespace of the console's
+// own: the removal never enters it, and the client, whose folders are looked through
+// for such a folder before any of them goes, loses nothing; what is mounted keeps
+// everything. Each case mounts in the namespace before the console runs there, and
+// prints what the mount holds after.
+struct MountInClientFolder {
+  const char* name;
+  const char* mount_point;  // in client 2's folder
+  const char* mount;        // shell commands run in the tree before the console
+  const char* shown_after;  // a shell command whose output shows the mount kept its files
+  const char* kept;         // what that output must hold
+};
+
+class MountInClientFolderTest : public SambaTest, public ::testing::WithParamInterface<MountInClientFolder> {
+ protected:
+  void SetUp() override {
+    SambaTest::SetUp();
+    if (!IsSkipped()) tree.write("DATA/TUMBRELA/KL_002/knjiga.txt", "2");
+  }
+  // Client 2 keeps every folder, its record and its mark; the log names the mount point.
+  void expect_client_2_kept(const std::string& mount_point) {
+    std::string spelled = mount_point;
+    std::replace(spelled.begin(), spelled.end(), '/', '\\');
+    EXPECT_TRUE(says(log_in_utf8(), "Ne mogu obrisati direktorij:" + tree.path() + "\\" + spelled))
+        << log_in_utf8();
+    EXPECT_TRUE(says(log_in_utf8(), "GRESKA! Klijent:2 Drugi NIJE pobrisan")) << log_in_utf8();
+    EXPECT_EQ(tree.read("DATA/TUMBRELA/KL_002/knjiga.txt"), "2");
+    EXPECT_EQ(tree.read("DATA/MORV/KL_002/spis.txt"), "2");
+    EXPECT_EQ(read_client_table()[1], (ClientInTable{2, "Drugi", true}));
+  }
+};
+
+TEST_P(MountInClientFolderTest, IsNeverEnteredAndTheClientLosesNothing) {
+  const MountInClientFolder& mount = GetParam();
+  tree.write("outside/glavna.txt", "izvan-stabla");
+  tree.make_dirs(mount.mount_point);
+  const std::string script = std::string("set -e; ") + mount.mount + "; status=0; \"$@\" || status=$?; " +
+                             mount.shown_after + " || true; exit $status";
+  const std::string output = run(
+      {"--purge", "--yes"}, 2,
+      {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script, "in-namespace"});
+  EXPECT_TRUE(says(output, mount.kept)) << output;
+  EXPECT_EQ(tree.read("outside/glavna.txt"), "izvan-stabla");
+  expect_client_2_kept(mount.mount_point);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mounts, MountInClientFolderTest,
+                         ::testing::Values(
+                             // On the tree's own file system: only the mount tells it apart, not the device.
+                             MountInClientFolder{"AnOutsideFolderBoundIn", "DATA/MORV/KL_002/arhiva",
+                                                 "mount --bind outside DATA/MORV/KL_002/arhiva",
+                                                 "cat DATA/MORV/KL_002/arhiva/glavna.txt", "izvan-stabla"},
+                             MountInClientFolder{"ATmpfs", "DATA/FIZO/KL_002/ram",
+                                                 "mount -t tmpfs delvoka-ram DATA/FIZO/KL_002/ram; "
+                                                 "echo u-memoriji >DATA/FIZO/KL_002/ram/radno.txt",
+                                                 "cat DATA/FIZO/KL_002/ram/radno.txt", "u-memoriji"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The network of the test's own server mounted inside a client folder: the server's
+// files stay.
+TEST_F(MountInClientFolderTest, AnSmbShareMountedInItKeepsItsFilesOnTheServer) {
+  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no FUSE on this machine";
+  testing_support::TempDir share, workstation;
+  share.write("DATA/spis.txt", "na poslužitelju");
+  samba_testing::give_to_server_user(share.path());
+  server = std::make_unique<SambaServer>(share.path());
+  ASSERT_TRUE(server->running());
+  tree.make_dirs("DATA/MORV/KL_002/mreza");
+  run({"--purge", "--yes"}, 2,
+      {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", SMB_SHARE_IN_FOLDER,
+       std::to_string(server->port()), SambaServer::password, workstation.path(),
+       tree / "DATA/MORV/KL_002/mreza"});
+  EXPECT_EQ(share.read("DATA/spis.txt"), "na poslužitelju");
+  expect_client_2_kept("DATA/MORV/KL_002/mreza");
+}
+
+// A console in a process namespace of its own sees only the processes started there: a
+// program outside holding a client's file is never seen, so the purge run is refused.
+TEST_F(SambaTest, InAProcessNamespaceOfItsOwnThePurgeIsRefused) {
+  ChildProcess holder({PLAIN_PROBE, "hold", tree / "DATA/MORV/KL_002/spis.txt"});
+  ASSERT_EQ(holder.read_line(), "ready");
+  const std::string output =
+      run({"--purge", "--yes"}, 2, {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "--kill-child"});
+  const std::string refusal = "Program radi u zasebnom prostoru procesa";
+  EXPECT_TRUE(says(output, refusal)) << output;
+  EXPECT_FALSE(says(output, "Nastaviti s brisanjem?")) << output;
+  EXPECT_TRUE(says(log_in_utf8(), refusal)) << log_in_utf8();
+  EXPECT_EQ(tree.read("DATA/MORV/KL_002/spis.txt"), "2");
+  EXPECT_EQ(read_client_table().size(), 3u);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ line of standard input, answering each with one line on standard output:
       ACCESS r, w or rw; SHARING the letters r, w, d of what others may do, or "-" for
       nothing; OPLOCK none (the default), level2, exclusive or batch
   folder NAME                        -> "open N": a folder, opened as Explorer opens it
+  newfolder NAME                     -> "open N": a folder made (or opened) with GENERIC_ALL,
+      as Windows programs make folders; Samba then grants rights its JSON report cannot name
   lock N OFFSET LENGTH               -> "ok" or "error STATUS": exclusive, never waits
   unlock N OFFSET LENGTH             -> "ok" or "error STATUS"
   close N                            -> "ok"
@@ -87,6 +89,18 @@ class Client:
             )
         )
 
+    def new_folder(self, name):
+        return self.remember(
+            self.connection.openFile(
+                self.tree,
+                name,
+                desiredAccess=smb2.GENERIC_ALL,
+                shareMode=smb2.FILE_SHARE_READ | smb2.FILE_SHARE_WRITE | smb2.FILE_SHARE_DELETE,
+                creationOption=smb2.FILE_DIRECTORY_FILE,
+                creationDisposition=smb2.FILE_OPEN_IF,
+            )
+        )
+
     def request(self, command, body):
         packet = self.server.SMB_PACKET()
         packet["Command"] = command
@@ -141,6 +155,7 @@ def main():
     commands = {
         "open": client.open,
         "folder": client.folder,
+        "newfolder": client.new_folder,
         "lock": client.lock,
         "unlock": client.unlock,
         "close": client.close,

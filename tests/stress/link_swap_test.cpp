@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/data_tree.h"
+#include "app/delvoka.h"
 #include "app/folder_removal.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/child.h"

@@ -30,6 +30,16 @@ inline constexpr const char* no_file_links =
     "no file link this system shows as one: Windows makes one only in the developer mode, and Wine shows a "
     "Unix link to a file as the file itself";
 
+// A symbolic link of the system beneath: a POSIX one on POSIX, and under Wine a Unix one,
+// whatever Wine shows of it (a link to a file as the file itself, a dangling link not
+// at all); false on Windows itself. The target need not exist.
+bool make_unix_link(const std::string& link, const std::string& target);
+
+// On Windows, mounts the volume that holds `folder` again at the new folder `folder`, as
+// Windows mounts a volume in a folder (a reparse point naming the volume); false where
+// none can be made (Wine makes no reparse points) and on POSIX, whose mounts need root.
+bool make_mount_point(const std::string& folder);
+
 // A second name for a file (a hard link); false when the file system has none.
 bool make_hard_link(const std::string& link, const std::string& target);
 
@@ -51,8 +61,8 @@ inline constexpr const char* wine_follows_links =
     "as a link; the layer refuses (5) rather than reach the target";
 
 inline constexpr const char* wine_deletes_by_path =
-    "Wine deletes a file when its last handle closes, by the path it was opened under; once that path leads "
-    "elsewhere it quietly deletes nothing, and the layer, looking again, reports 32";
+    "Wine opens and deletes files by the path their folder was opened under, not by the folder itself; once "
+    "that path leads elsewhere, the layer refuses (5) what it reaches there";
 
 // A new empty folder for temporary files, and its removal with everything in it (tests
 // leave read-only entries, unreadable folders and links behind on purpose).

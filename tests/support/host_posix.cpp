@@ -35,6 +35,10 @@ bool make_link(const std::string& link, const std::string& target) {
   return symlink(target.c_str(), link.c_str()) == 0;
 }
 
+bool make_unix_link(const std::string& link, const std::string& target) { return make_link(link, target); }
+
+bool make_mount_point(const std::string&) { return false; }
+
 bool make_hard_link(const std::string& link, const std::string& target) {
   return ::link(target.c_str(), link.c_str()) == 0;
 }

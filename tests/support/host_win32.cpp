@@ -58,8 +58,9 @@ std::wstring full_path(const std::wstring& path) {
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// A junction: a folder whose reparse data names the target, made without privileges.
-bool make_junction(const std::wstring& link, const std::wstring& target) {
+// A junction: a folder whose reparse data names the target (by its system name, and by
+// the name shown), made without privileges.
+bool make_junction(const std::wstring& link, const std::wstring& substitute, const std::wstring& print) {
   if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
   HANDLE folder = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -67,7 +68,6 @@ bool make_junction(const std::wstring& link, const std::wstring& target) {
   if (folder != INVALID_HANDLE_VALUE) {
     // The mount-point reparse buffer: tag, data length, reserved, then the offsets and
     // lengths of the substitute and print names, then both names, each ended by a NUL.
-    const std::wstring substitute = L"\\??\\" + target, print = target;
     const auto substitute_bytes = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
     const auto print_bytes = static_cast<WORD>(print.size() * sizeof(wchar_t));
     std::vector<WORD> data = {0, substitute_bytes, static_cast<WORD>(substitute_bytes + sizeof(wchar_t)),
@@ -121,7 +121,8 @@ bool run_unix_program(const wchar_t* program, std::wstring command, Done done) {
   return false;
 }
 
-// ln makes the link that Wine then shows as a reparse point.
+// ln makes the link that Wine then shows as a reparse point (to a folder) or as the
+// file itself (to a file).
 bool make_unix_link(const std::wstring& link, const std::wstring& target) {
   const std::wstring unix_link = unix_path(link), unix_target = unix_path(target);
   if (unix_link.empty() || unix_target.empty()) return false;
@@ -135,7 +136,7 @@ bool make_link(const std::string& link, const std::string& target) {
   const std::wstring link_path = full_path(wide(link)), target_path = full_path(wide(target));
   const DWORD attributes = GetFileAttributesW(target_path.c_str());
   const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (folder && make_junction(link_path, target_path)) return true;
+  if (folder && make_junction(link_path, L"\\??\\" + target_path, target_path)) return true;
   // Wine answers yes and makes nothing, hence the look afterwards.
   if (!folder &&
       CreateSymbolicLinkW(link_path.c_str(), target_path.c_str(),
@@ -144,6 +145,33 @@ bool make_link(const std::string& link, const std::string& target) {
     return true;
   // A Unix link to a file, Wine shows as the file itself: no link of use to a test.
   return folder && !wine_version().empty() && make_unix_link(link_path, target_path);
+}
+
+bool make_unix_link(const std::string& link, const std::string& target) {
+  if (wine_version().empty()) return false;
+  const std::wstring link_path = full_path(wide(link)), target_path = full_path(wide(target));
+  if (exists(target_path)) return make_unix_link(link_path, target_path);
+  // A link to nothing Wine does not show: it is made to a stand-in, which then goes.
+  HANDLE stand_in =
+      CreateFileW(target_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (stand_in == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(stand_in);
+  const bool linked = make_unix_link(link_path, target_path);
+  DeleteFileW(target_path.c_str());
+  return linked && !exists(link_path);
+}
+
+bool make_mount_point(const std::string& folder) {
+  const std::wstring path = full_path(wide(folder));
+  wchar_t root[MAX_PATH] = {}, volume[MAX_PATH] = {};
+  if (!GetVolumePathNameW(path.c_str(), root, MAX_PATH) ||
+      !GetVolumeNameForVolumeMountPointW(root, volume, MAX_PATH))
+    return false;
+  // "\\?\Volume{...}\" as the system names it in reparse data: "\??\Volume{...}\".
+  std::wstring substitute = volume;
+  if (substitute.rfind(L"\\\\?\\", 0) != 0) return false;
+  substitute.replace(0, 4, L"\\??\\");
+  return make_junction(path, substitute, root);
 }
 
 bool make_hard_link(const std::string& link, const std::string& target) {

@@ -1,12 +1,11 @@
 // The message boxes as the tool's routines call them, answered by a script: kinds,
 // titles, texts, answers, and the wait box's polling.
-#include "ui/boxes.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/scripted_boxes.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/memory_toolkit.h"
 #include "ui/ui.h"

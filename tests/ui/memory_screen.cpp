@@ -1,5 +1,7 @@
+#include "runtime/text/codepage.h"
 #include "tests/ui/screens.h"
 #include "ui/memory_toolkit.h"
+#include "ui/ui.h"
 
 namespace ui_testing {
 
@@ -29,6 +31,28 @@ class MemoryScreen final : public Screen {
   int available_height() override { return 735; }
   void queue_double_click(int row) override {
     hands_.post([row](const ui::memory::Operator& hands) { hands.double_click("Klijenti", row); });
+  }
+  bool press_key_on_row(int, Key, bool) override { return false; }
+
+  bool draws() const override { return false; }
+  Place place(const std::string&) override { return {}; }
+  void press_tab() override {}
+  std::string row_picture(int) override { return std::string(); }
+  int scroll_to_end() override { return 0; }
+  // The window's state is what it shows.
+  bool enabled(const std::string& control) override {
+    return ui::GETPROPERTY("Win1", control, "enabled").logical();
+  }
+  std::string caption(const std::string& button) override {
+    return rt::cp1250_to_utf8(ui::GETPROPERTY("Win1", button, "caption").text());
+  }
+  int shown_rows() override {
+    return static_cast<int>(ui::GETPROPERTY("Win1", "Klijenti", "itemcount").number().as_int());
+  }
+  std::string cell_text(int row, int column) override {
+    const rt::Value cells = ui::GETPROPERTY("Win1", "Klijenti", "item", rt::Value(row));
+    const rt::Value& cell = cells.array()[static_cast<std::size_t>(column - 1)];
+    return cell.is_text() ? rt::cp1250_to_utf8(cell.text()) : std::string();
   }
 
  private:

@@ -12,9 +12,9 @@
 #include <QtWidgets/QPushButton>
 
 #include "tests/support/child.h"
+#include "tests/support/qt_access.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/memory_toolkit.h"
-#include "ui/qt/qt_access.h"
 #include "ui/qt_toolkit.h"
 #include "ui/ui.h"
 

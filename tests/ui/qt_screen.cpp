@@ -1,12 +1,16 @@
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
 
+#include "tests/support/qt_access.h"
 #include "tests/ui/screens.h"
-#include "ui/qt/qt_access.h"
+#include "tests/ui/ui_fixture.h"
 #include "ui/qt_toolkit.h"
 
 namespace ui_testing {
@@ -63,6 +67,16 @@ class QtScreen final : public Screen {
   int window_top() override { return ui::qt::window_widget("Win1")->pos().y(); }
   int screen_width() override { return QGuiApplication::primaryScreen()->geometry().width(); }
   int available_height() override { return QGuiApplication::primaryScreen()->availableGeometry().height(); }
+  bool press_key_on_row(int row, Key key, bool repeated) override {
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, row_point(row));
+    const int code = key == Key::space ? Qt::Key_Space : Qt::Key_Return;
+    const QString text = key == Key::space ? QStringLiteral(" ") : QStringLiteral("\r");
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text, repeated);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text, repeated);
+    QApplication::sendEvent(grid(), &press);
+    QApplication::sendEvent(grid(), &release);
+    return true;
+  }
   void queue_double_click(int row) override {
     QWidget* viewport = grid()->viewport();
     const QPoint at = row_point(row);
@@ -70,6 +84,32 @@ class QtScreen final : public Screen {
                               QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
       post_mouse(viewport, type, at);
     }
+  }
+
+  bool draws() const override { return true; }
+  Place place(const std::string& control) override {
+    const QRect at = ui::qt::control_widget("Win1", control)->geometry();
+    return {at.x(), at.y(), at.width(), at.height()};
+  }
+  void press_tab() override { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
+  std::string row_picture(int row) override {
+    return ui::qt::picture_shown(grid()->model()->index(row - 1, 0).data(Qt::DecorationRole).value<QIcon>());
+  }
+  int scroll_to_end() override {
+    grid()->scrollToBottom();
+    QApplication::processEvents();
+    return grid()->rowAt(grid()->viewport()->height() - 2) + 1;
+  }
+  bool enabled(const std::string& control) override {
+    return ui::qt::control_widget("Win1", control)->isEnabled();
+  }
+  std::string caption(const std::string& button) override {
+    auto* widget = static_cast<QAbstractButton*>(ui::qt::control_widget("Win1", button));
+    return shown_caption(widget->text().toStdString());
+  }
+  int shown_rows() override { return grid()->model()->rowCount(); }
+  std::string cell_text(int row, int column) override {
+    return grid()->model()->index(row - 1, column - 1).data().toString().toStdString();
   }
 
  private:

@@ -1,6 +1,7 @@
-// The Qt window itself: its frame and client area, the controls' geometry and tab
-// order, the grid's settings, the artwork, the texts' byte-exact way through the
-// widgets, and the fill of a large grid.
+// The Qt window itself, beyond what the window contract holds every toolkit to
+// (window_contract_test.cpp): its frame and client area, focus and default buttons, the
+// grid's settings and columns, the artwork, a NUL byte through the grid, and the rows'
+// one height in a large grid.
 #include "ui/qt/qt_window.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,16 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 
 #include "tests/support/child.h"
+#include "tests/support/qt_access.h"
 #include "tests/support/seams.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/core/registry.h"
 #include "ui/memory_toolkit.h"
-#include "ui/qt/qt_access.h"
 #include "ui/qt/qt_controls.h"
 #include "ui/qt/qt_text.h"
 #include "ui/qt_toolkit.h"
@@ -78,32 +80,13 @@ TEST_F(QtWindowTest, AReportedFrameIsTakenOffTheOuterSize) {
       << "a thick frame never hides the buttons";
 }
 
-TEST_F(QtWindowTest, ControlsSitWhereTheyAreDefinedInTabOrder) {
-  const struct {
-    const char* name;
-    QRect geometry;
-  } controls[] = {{"img1", {0, 0, 407, 54}},
-                  {"Klijenti", {10, 70, 370, 330}},
-                  {"Btn1", {120, 410, 160, 22}},
-                  {"Btn2", {360, 410, 20, 22}}};
-  for (const auto& expected : controls) {
-    EXPECT_EQ(control(expected.name)->geometry(), expected.geometry) << expected.name;
-    EXPECT_TRUE(control(expected.name)->isEnabled()) << expected.name;
-  }
+// Where the controls sit, their tab order and captions: the window contract.
+TEST_F(QtWindowTest, ThePictureTakesNoFocusAndNoButtonIsDefault) {
   EXPECT_EQ(control("img1")->focusPolicy(), Qt::NoFocus);
-  show();
-  window()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
-  grid()->setFocus();
-  for (const char* next : {"Btn1", "Btn2", "Klijenti"}) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), control(next)) << "Tab to " << next;
-  }
   for (const char* name : {"Btn1", "Btn2"}) {
     EXPECT_FALSE(button(name)->isDefault()) << name;
     EXPECT_FALSE(button(name)->autoDefault()) << name;
   }
-  EXPECT_EQ(button("Btn1")->text(), ui::qt::to_qt(cp("Briši označene")));
 }
 
 TEST_F(QtWindowTest, GridIsAReportWithThreeColumnsAndWholeRowSingleSelection) {
@@ -124,6 +107,30 @@ TEST_F(QtWindowTest, GridIsAReportWithThreeColumnsAndWholeRowSingleSelection) {
             grid()->palette().color(QPalette::Active, QPalette::Highlight));
 }
 
+// With enough rows for the vertical scroll bar, the name column gives up what the bar
+// takes of the 16 pixels the three columns leave: the columns fit the list and no
+// horizontal bar appears. Without the bar the column is as defined. The bar is as wide
+// as Windows draws it at 150 % (Qt's own style leaves the columns room).
+TEST_F(QtWindowTest, TheColumnsFitBesideTheVerticalScrollBar) {
+  grid()->setStyleSheet("QScrollBar:vertical { width: 26px; }");
+  show();
+  for (int i = 1; i <= 60; ++i) add(0, "Klijent " + std::to_string(i), std::to_string(i));
+  // The view lays its rows out from the event loop, a little later.
+  for (int pass = 0; pass < 100 && !grid()->verticalScrollBar()->isVisible(); ++pass) QTest::qWait(10);
+  QHeaderView* header = grid()->horizontalHeader();
+  ASSERT_TRUE(grid()->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(grid()->horizontalScrollBar()->isVisible());
+  EXPECT_LE(header->length(), grid()->viewport()->width());
+  EXPECT_EQ(header->sectionSize(1), grid()->viewport()->width() - 90);
+
+  ui::DOMETHOD("Win1", "Klijenti", "deleteallitems");
+  add(0, "Prvi", "1");
+  for (int pass = 0; pass < 100 && grid()->verticalScrollBar()->isVisible(); ++pass) QTest::qWait(10);
+  EXPECT_FALSE(grid()->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(grid()->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(header->sectionSize(1), 260);
+}
+
 TEST_F(QtWindowTest, ClickingAHeaderLeavesTheRowOrderAndTheSelection) {
   show();
   add(0, "B", "2");
@@ -135,36 +142,21 @@ TEST_F(QtWindowTest, ClickingAHeaderLeavesTheRowOrderAndTheSelection) {
   EXPECT_EQ(ui::GETPROPERTY("Win1", "Klijenti", "item", rt::Value(2)), client_row(1, "A", "1"));
 }
 
-TEST_F(QtWindowTest, FirstColumnShowsTheImageAsItIsAndNoText) {
-  const QImage ne(":/artwork/ne.png"), da(":/artwork/da.png");
-  auto image = [&](QIcon::Mode mode) {
-    const QIcon icon = grid()->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>();
-    return icon.pixmap(16, 16, mode).toImage().convertToFormat(ne.format());
-  };
+// The marks' pictures, the texts' letters and the captions: the window contract.
+TEST_F(QtWindowTest, ASelectedRowShowsItsPictureUntinted) {
+  const QImage da(":/artwork/da.png");
   add(1, "Marked", "1");
-  EXPECT_EQ(image(QIcon::Normal), da);
-  EXPECT_EQ(image(QIcon::Selected), da) << "a selected row's image is not tinted";
-  EXPECT_TRUE(cell(0, 0).isEmpty());
-  ui::SETPROPERTY("Win1", "Klijenti", "item", rt::Value(1), client_row(0, "Marked", "1"));
-  EXPECT_EQ(image(QIcon::Normal), ne);
-  EXPECT_TRUE(cell(0, 0).isEmpty());
+  const QIcon icon = grid()->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+  EXPECT_EQ(icon.pixmap(16, 16, QIcon::Selected).toImage().convertToFormat(da.format()), da);
 }
 
-TEST_F(QtWindowTest, EveryByteOfANameComesBackFromTheGridUnchanged) {
+// The contract's texts are without NUL, which only the Qt grid carries.
+TEST_F(QtWindowTest, EvenANulByteOfANameComesBackFromTheGrid) {
   std::string every_byte;
   for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
   add(0, every_byte, "1");
-  EXPECT_EQ(ui::qt::from_qt(cell(0, 1)), every_byte);
   EXPECT_EQ(cell(0, 1).size(), 256);
-  EXPECT_EQ(cell(0, 1)[0x8A], QChar(0x0160)) << "Windows-1250 0x8A is Š";
-  EXPECT_EQ(cell(0, 1)[0x81], QChar(0x0081)) << "an undefined byte travels as the C1 control";
-}
-
-TEST_F(QtWindowTest, ButtonCaptionsShowAmpersandsAsTheyAre) {
-  ui::SETPROPERTY("Win1", "btn1", "caption", rt::Value(cp("Žito & Co")));
-  EXPECT_EQ(button("Btn1")->text(), QString::fromUtf8("Žito && Co"));
-  ui::SETPROPERTY("Win1", "btn1", "enabled", rt::Value(false));
-  EXPECT_FALSE(button("Btn1")->isEnabled());
+  EXPECT_EQ(ui::qt::from_qt(cell(0, 1)), every_byte);
 }
 
 TEST_F(QtWindowTest, BannerIsFittedAndTheLastLineShowsTheButtonFace) {
@@ -179,30 +171,19 @@ TEST_F(QtWindowTest, BannerIsFittedAndTheLastLineShowsTheButtonFace) {
   EXPECT_GT(picture.pixelColor(200, 51).red(), 100) << "the dark red line along the bottom";
 }
 
-TEST_F(QtWindowTest, WhileNotRepaintingRowsAreTakenInAllAtOnce) {
+// The rows taken in at once and the fill of a large grid: the window contract.
+TEST_F(QtWindowTest, WhileNotRepaintingTheViewIsNotUpdated) {
   ui::DOMETHOD("Win1", "Klijenti", "disableupdate");
   EXPECT_FALSE(grid()->updatesEnabled());
-  for (int i = 0; i < 500; ++i) add(i % 2, "Klijent " + std::to_string(i), std::to_string(i));
-  EXPECT_EQ(ui::GETPROPERTY("Win1", "Klijenti", "itemcount"), rt::Value(500));
-  EXPECT_EQ(ui::GETPROPERTY("Win1", "Klijenti", "item", rt::Value(500)), client_row(1, "Klijent 499", "499"));
   ui::DOMETHOD("Win1", "Klijenti", "enableupdate");
   EXPECT_TRUE(grid()->updatesEnabled());
-  EXPECT_EQ(grid()->model()->rowCount(), 500);
-  EXPECT_EQ(cell(499, 1), "Klijent 499");
 }
 
-TEST_F(QtWindowTest, TenThousandRowsFillAndShow) {
-  show();
+TEST_F(QtWindowTest, TenThousandRowsShareOneHeight) {
   ui::DOMETHOD("Win1", "Klijenti", "disableupdate");
-  ui::DOMETHOD("Win1", "Klijenti", "deleteallitems");
   for (int i = 1; i <= 10000; ++i) add(i % 3 == 0, "Klijent " + std::to_string(i), std::to_string(i));
   ui::DOMETHOD("Win1", "Klijenti", "enableupdate");
-  ui::DOMETHOD("Win1", "Klijenti", "refresh");
-  QApplication::processEvents();
-  EXPECT_EQ(grid()->model()->rowCount(), 10000);
-  grid()->scrollToBottom();
-  QApplication::processEvents();
-  EXPECT_EQ(grid()->rowAt(grid()->viewport()->height() - 2), 9999);
+  ASSERT_EQ(grid()->model()->rowCount(), 10000);
   EXPECT_EQ(grid()->verticalHeader()->sectionSize(0), grid()->verticalHeader()->sectionSize(9999));
 }
 

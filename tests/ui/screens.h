@@ -1,12 +1,27 @@
-// The operator's side of each toolkit, so that one set of tests holds both windows to
+// The operator's side of each toolkit, so that one set of tests holds every window to
 // the same contract.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace ui_testing {
+
+enum class Key { space, enter };
+
+// A control's place in the window's client area.
+struct Place {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Place&) const = default;
+};
+inline void PrintTo(const Place& place, std::ostream* out) {
+  *out << place.width << "x" << place.height << " at " << place.left << "," << place.top;
+}
 
 class Screen {
  public:
@@ -32,6 +47,27 @@ class Screen {
   virtual int available_height() = 0;
   // Queues a double click on row n that the next PROCESSMESSAGES delivers.
   virtual void queue_double_click(int row) = 0;
+  // Clicks grid row n and presses the key there, as a held key repeats it when
+  // `repeated`; false when the toolkit has no keyboard.
+  virtual bool press_key_on_row(int row, Key key, bool repeated) = 0;
+
+  // Whether the toolkit draws the window: the in-memory window has no places, pictures,
+  // keyboard or scrolling, and takes every row in at once.
+  virtual bool draws() const = 0;
+  // Drawn windows only: where a control sits; Tab where the focus is; the picture grid
+  // row n (1-based) shows in its first column ("" for none); the last row brought into
+  // view, and the row then shown lowest (1-based).
+  virtual Place place(const std::string& control) = 0;
+  virtual void press_tab() = 0;
+  virtual std::string row_picture(int row) = 0;
+  virtual int scroll_to_end() = 0;
+  // What the operator sees: whether a control takes clicks, a button's caption, the
+  // rows the grid shows, and the text of row n (1-based) in column c (1-based). Texts
+  // in UTF-8.
+  virtual bool enabled(const std::string& control) = 0;
+  virtual std::string caption(const std::string& button) = 0;
+  virtual int shown_rows() = 0;
+  virtual std::string cell_text(int row, int column) = 0;
 };
 
 std::unique_ptr<Screen> memory_screen();

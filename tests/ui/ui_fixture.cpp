@@ -32,6 +32,19 @@ void add_review_clients() {
 
 std::string cp(const char* utf8) { return rt::utf8_to_cp1250(utf8); }
 
+std::string shown_caption(const std::string& given) {
+  std::string shown;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (given[i] != '&') {
+      shown += given[i];
+    } else if (i + 1 < given.size() && given[i + 1] == '&') {
+      shown += '&';
+      ++i;
+    }
+  }
+  return shown;
+}
+
 rt::Value client_row(long long mark, const std::string& name, const std::string& number) {
   return rt::Value(rt::Array{rt::Value(rt::Number::integer(mark)), rt::Value(name), rt::Value(number)});
 }

@@ -28,6 +28,10 @@ void add_review_clients();
 // Windows-1250 bytes of a UTF-8 literal.
 std::string cp(const char* utf8);
 
+// The caption a control shows for the text it was given when it reads "&" as the mark
+// of a hot key: "&&" shows one "&", a lone "&" none.
+std::string shown_caption(const std::string& given);
+
 // A client row {mark, name, number}.
 rt::Value client_row(long long mark, const std::string& name, const std::string& number);
 

@@ -6,8 +6,8 @@
 #include <QtWidgets/QWidget>
 #include <cstdio>
 
+#include "tests/support/qt_access.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/qt/qt_access.h"
 #include "ui/qt_toolkit.h"
 #include "ui/ui.h"
 

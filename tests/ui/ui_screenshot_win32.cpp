@@ -5,10 +5,10 @@
 //   DISPLAY=:N wine build-windows/tests/ui/ui_screenshot_win32.exe window.png
 #include <cstdio>
 
+#include "tests/support/win32_access.h"
 #include "tests/ui/ui_fixture.h"
 #include "tests/ui/win32_capture.h"
 #include "ui/ui.h"
-#include "ui/win32/win32_access.h"
 #include "ui/win32_toolkit.h"
 
 int main(int argc, char** argv) {

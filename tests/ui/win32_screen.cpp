@@ -4,8 +4,13 @@
 // After <windows.h>, which it needs.
 #include <commctrl.h>
 
+#include <string>
+
+#include "tests/support/wide.h"
+#include "tests/support/win32_access.h"
 #include "tests/ui/screens.h"
-#include "ui/win32/win32_access.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/ui.h"
 #include "ui/win32_toolkit.h"
 
 namespace ui_testing {
@@ -45,6 +50,37 @@ void mouse_double_click(int row, bool queued) {
       SendMessageW(grid(), step.message, step.keys, where);
     }
   }
+}
+
+// A click as the system delivers it: press, release.
+void mouse_click(int row) {
+  const POINT at = row_point(row);
+  SendMessageW(grid(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageW(grid(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+// A key as the keyboard delivers it, through the window's own message loop and so
+// through its dialog navigation: down, its character, up. Bit 30 of the details says
+// the key was down before (a held key repeating).
+void key_press(Key key, bool repeated) {
+  const WPARAM code = key == Key::space ? VK_SPACE : VK_RETURN;
+  const WPARAM character = key == Key::space ? L' ' : L'\r';
+  const LPARAM down = 1 | (repeated ? 1 << 30 : 0);
+  PostMessageW(grid(), WM_KEYDOWN, code, down);
+  PostMessageW(grid(), WM_CHAR, character, down);
+  PostMessageW(grid(), WM_KEYUP, code, 1 | (1 << 30) | (1u << 31));
+  ui::PROCESSMESSAGES();
+}
+
+// A cell as the list view shows it (it asks the toolkit for the text).
+std::wstring cell(int row, int column) {
+  wchar_t text[2048] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 2048;
+  SendMessageW(grid(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return text;
 }
 
 // Runs the operator's part from a timer of the window's own message loop.
@@ -88,6 +124,44 @@ class Win32Screen final : public Screen {
     return work.bottom - work.top;
   }
   void queue_double_click(int row) override { mouse_double_click(row, true); }
+  bool press_key_on_row(int row, Key key, bool repeated) override {
+    mouse_click(row);
+    key_press(key, repeated);
+    return true;
+  }
+
+  bool draws() const override { return true; }
+  Place place(const std::string& control) override {
+    HWND child = ui::win32::control_handle("Win1", control);
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  }
+  // Through the window's own message loop and so through its dialog navigation.
+  void press_tab() override {
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+    PostMessageW(GetFocus(), WM_KEYUP, VK_TAB, 0);
+    ui::PROCESSMESSAGES();
+  }
+  std::string row_picture(int row) override { return ui::win32::row_picture(grid(), row - 1); }
+  int scroll_to_end() override {
+    SendMessageW(grid(), LVM_ENSUREVISIBLE, shown_rows() - 1, FALSE);
+    ui::PROCESSMESSAGES();
+    const auto top = static_cast<int>(SendMessageW(grid(), LVM_GETTOPINDEX, 0, 0));
+    return top + static_cast<int>(SendMessageW(grid(), LVM_GETCOUNTPERPAGE, 0, 0));
+  }
+  bool enabled(const std::string& control) override {
+    return IsWindowEnabled(ui::win32::control_handle("Win1", control)) != 0;
+  }
+  std::string caption(const std::string& button) override {
+    return shown_caption(
+        testing_support::narrow(ui::win32::window_text(ui::win32::control_handle("Win1", button))));
+  }
+  int shown_rows() override { return static_cast<int>(SendMessageW(grid(), LVM_GETITEMCOUNT, 0, 0)); }
+  std::string cell_text(int row, int column) override {
+    return testing_support::narrow(cell(row - 1, column - 1));
+  }
 
  private:
   static RECT outer() {

@@ -1,7 +1,7 @@
-// The Win32 window itself under Wine: its frame, the controls' places, styles and tab
-// order, the list view's columns and owner-data rows, the texts' byte-exact way
-// through the controls, the artwork on the screen, the keyboard, the message boxes
-// and the wait box.
+// The Win32 window itself under Wine, beyond what the window contract holds every
+// toolkit to (window_contract_test.cpp): its frame, the controls' styles, the list
+// view's columns and pictures, the artwork on the screen, the keyboard on a button, the
+// message boxes and the wait box.
 #include <windows.h>
 // After <windows.h>, which they need.
 #include <commctrl.h>
@@ -11,51 +11,22 @@
 #include <vector>
 
 #include "tests/support/seams.h"
+#include "tests/support/win32_access.h"
 #include "tests/ui/ui_fixture.h"
 #include "tests/ui/win32_capture.h"
 #include "ui/core/registry.h"
 #include "ui/memory_toolkit.h"
 #include "ui/ui.h"
-#include "ui/win32/win32_access.h"
-#include "ui/win32/win32_text.h"
 #include "ui/win32_toolkit.h"
 
 namespace {
 
+using ui::win32::window_text;
 using ui_testing::client_row;
 using ui_testing::cp;
 
 HWND control(const char* name) { return ui::win32::control_handle("Win1", name); }
 HWND grid() { return control("Klijenti"); }
-
-std::wstring window_text(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-// A cell as the list view shows it (it asks the toolkit for the text).
-std::wstring cell(int row, int column) {
-  wchar_t text[2048] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = 2048;
-  SendMessageW(grid(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-  return text;
-}
-
-// The control's place in the window's client area.
-RECT place(HWND child) {
-  RECT rect;
-  GetWindowRect(child, &rect);
-  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
-bool same_rect(RECT a, RECT b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 class Win32WindowTest : public ::testing::Test {
  protected:
@@ -100,33 +71,12 @@ TEST_F(Win32WindowTest, AFixedBorderWindowOf400By480WithTitleAndIcons) {
   EXPECT_FALSE(IsWindowVisible(window)) << "hidden until Activate";
 }
 
-TEST_F(Win32WindowTest, ControlsSitWhereTheyAreDefinedInTabOrder) {
-  const struct {
-    const char* name;
-    RECT place;
-  } controls[] = {{"img1", {0, 0, 407, 54}},
-                  {"Klijenti", {10, 70, 380, 400}},
-                  {"Btn1", {120, 410, 280, 432}},
-                  {"Btn2", {360, 410, 380, 432}}};
-  for (const auto& expected : controls) {
-    EXPECT_TRUE(same_rect(place(control(expected.name)), expected.place)) << expected.name;
-    EXPECT_TRUE(IsWindowEnabled(control(expected.name))) << expected.name;
-  }
-  EXPECT_FALSE(GetWindowLongPtrW(control("img1"), GWL_STYLE) & WS_TABSTOP) << "the picture takes no focus";
-  show();
-  SetFocus(grid());
-  for (const char* next : {"Btn1", "Btn2", "Klijenti"}) {
-    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
-    PostMessageW(GetFocus(), WM_KEYUP, VK_TAB, 0);
-    ui::PROCESSMESSAGES();
-    EXPECT_EQ(GetFocus(), control(next)) << "Tab to " << next;
-  }
+// Where the controls sit, their tab order and captions: the window contract.
+TEST_F(Win32WindowTest, ThePictureTakesNoFocusAndNoButtonIsDefault) {
+  EXPECT_FALSE(GetWindowLongPtrW(control("img1"), GWL_STYLE) & WS_TABSTOP);
   for (const char* name : {"Btn1", "Btn2"}) {
-    EXPECT_EQ(GetWindowLongPtrW(control(name), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON)
-        << name << ": not default";
+    EXPECT_EQ(GetWindowLongPtrW(control(name), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON) << name;
   }
-  EXPECT_EQ(window_text(control("Btn1")), ui::win32::to_wide(cp("Briši označene")));
-  EXPECT_EQ(window_text(control("Btn1")), L"Bri\u0161i ozna\u010Dene");
 }
 
 TEST_F(Win32WindowTest, SpaceOnAFocusedButtonClicksIt) {
@@ -171,75 +121,35 @@ TEST_F(Win32WindowTest, GridIsAnOwnerDataReportWithThreeColumnsAndWholeRowSingle
   }
 }
 
-TEST_F(Win32WindowTest, FirstColumnShowsTheImageAndNoText) {
-  add(1, "Marked", "1");
-  add(0, "Plain", "2");
-  add(7, "No such image", "3");
-  const int expected[] = {1, 0, I_IMAGENONE};
-  for (int row = 0; row < 3; ++row) {
-    LVITEMW item{};
-    item.mask = LVIF_IMAGE;
-    item.iItem = row;
-    ASSERT_TRUE(SendMessageW(grid(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-    EXPECT_EQ(item.iImage, expected[row]) << row;
-    EXPECT_EQ(cell(row, 0), L"") << row;
-  }
-  ui::SETPROPERTY("Win1", "Klijenti", "item", rt::Value(1), client_row(0, "Marked", "1"));
-  LVITEMW item{};
-  item.mask = LVIF_IMAGE;
-  SendMessageW(grid(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  EXPECT_EQ(item.iImage, 0);
+int column_width(int column) { return static_cast<int>(SendMessageW(grid(), LVM_GETCOLUMNWIDTH, column, 0)); }
+
+// With enough rows for the vertical scroll bar, the name column gives up the bar's
+// width: the three columns fit the list and no horizontal bar appears. Without the bar
+// the column is as defined.
+TEST_F(Win32WindowTest, TheColumnsFitBesideTheVerticalScrollBar) {
+  show();
+  for (int i = 1; i <= 60; ++i) add(0, "Klijent " + std::to_string(i), std::to_string(i));
+  ui::PROCESSMESSAGES();
+  RECT client{};
+  GetClientRect(grid(), &client);
+  ASSERT_TRUE(GetWindowLongPtrW(grid(), GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(GetWindowLongPtrW(grid(), GWL_STYLE) & WS_HSCROLL);
+  EXPECT_LE(column_width(0) + column_width(1) + column_width(2), client.right);
+  EXPECT_LT(column_width(1), 260);
+
+  ui::DOMETHOD("Win1", "Klijenti", "deleteallitems");
+  add(0, "Prvi", "1");
+  ui::PROCESSMESSAGES();
+  EXPECT_FALSE(GetWindowLongPtrW(grid(), GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(GetWindowLongPtrW(grid(), GWL_STYLE) & WS_HSCROLL);
+  EXPECT_EQ(column_width(1), 260);
+}
+
+// The marks' pictures, the texts' letters, the captions, the rows taken in at once and
+// the fill of a large grid: the window contract.
+TEST_F(Win32WindowTest, TheListHoldsTheGridsTwoPictures) {
   const auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(grid(), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
   EXPECT_EQ(ImageList_GetImageCount(images), 2);
-}
-
-TEST_F(Win32WindowTest, EveryByteOfANameComesBackFromTheControlsUnchanged) {
-  std::string every_byte;
-  for (int byte = 1; byte < 256; ++byte) every_byte += static_cast<char>(byte);
-  add(0, every_byte, "1");
-  const std::wstring shown = cell(0, 1);
-  EXPECT_EQ(ui::win32::from_wide(shown), every_byte);
-  ASSERT_EQ(shown.size(), 255u);
-  EXPECT_EQ(shown[0x8A - 1], L'\u0160') << "Windows-1250 0x8A is Š";
-  EXPECT_EQ(shown[0x81 - 1], L'\u0081') << "an undefined byte travels as the C1 control";
-  ui::SETPROPERTY("Win1", "btn1", "caption", rt::Value(every_byte));
-  EXPECT_EQ(ui::win32::from_wide(window_text(control("Btn1"))),
-            every_byte.substr(0, 37) + "&" + every_byte.substr(37))
-      << "with its & doubled";
-}
-
-TEST_F(Win32WindowTest, ButtonCaptionsShowAmpersandsAsTheyAre) {
-  ui::SETPROPERTY("Win1", "btn1", "caption", rt::Value(cp("Žito & Co")));
-  EXPECT_EQ(window_text(control("Btn1")), L"\u017Dito && Co");
-  ui::SETPROPERTY("Win1", "btn1", "enabled", rt::Value(false));
-  EXPECT_FALSE(IsWindowEnabled(control("Btn1")));
-}
-
-TEST_F(Win32WindowTest, WhileNotRepaintingRowsAreTakenInAllAtOnce) {
-  ui::DOMETHOD("Win1", "Klijenti", "disableupdate");
-  for (int i = 0; i < 500; ++i) add(i % 2, "Klijent " + std::to_string(i), std::to_string(i));
-  EXPECT_EQ(SendMessageW(grid(), LVM_GETITEMCOUNT, 0, 0), 0) << "not taken in yet";
-  EXPECT_EQ(ui::GETPROPERTY("Win1", "Klijenti", "itemcount"), rt::Value(500));
-  ui::DOMETHOD("Win1", "Klijenti", "enableupdate");
-  EXPECT_EQ(SendMessageW(grid(), LVM_GETITEMCOUNT, 0, 0), 500);
-  EXPECT_EQ(cell(499, 1), L"Klijent 499");
-}
-
-TEST_F(Win32WindowTest, TenThousandRowsFillAndShow) {
-  show();
-  ui::DOMETHOD("Win1", "Klijenti", "disableupdate");
-  ui::DOMETHOD("Win1", "Klijenti", "deleteallitems");
-  for (int i = 1; i <= 10000; ++i) add(i % 3 == 0, "Klijent " + std::to_string(i), std::to_string(i));
-  ui::DOMETHOD("Win1", "Klijenti", "enableupdate");
-  ui::PROCESSMESSAGES();
-  EXPECT_EQ(SendMessageW(grid(), LVM_GETITEMCOUNT, 0, 0), 10000);
-  SendMessageW(grid(), LVM_ENSUREVISIBLE, 9999, FALSE);
-  ui::PROCESSMESSAGES();
-  const auto top = static_cast<int>(SendMessageW(grid(), LVM_GETTOPINDEX, 0, 0));
-  const auto per_page = static_cast<int>(SendMessageW(grid(), LVM_GETCOUNTPERPAGE, 0, 0));
-  EXPECT_EQ(top + per_page, 10000) << "the last row shows at the bottom";
-  EXPECT_EQ(cell(9999, 1), L"Klijent 10000");
-  EXPECT_EQ(cell(9999, 2), L"10000");
 }
 
 // Pixels of about the check mark's green in a part of a picture.
@@ -308,6 +218,10 @@ class BoxAnswerer {
     BoxAnswerer* self = current();
     HWND box = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), find_box, reinterpret_cast<LPARAM>(&box));
+    // A wait box opens inside the main window.
+    if (HWND inside = FindWindowExW(ui::win32::window_handle("Win1"), nullptr, L"DelvokaWaitBox", nullptr);
+        box == nullptr && inside != nullptr && IsWindowVisible(inside))
+      box = inside;
     if (self == nullptr || box == nullptr || !self->answer_) return;
     auto answer = std::move(self->answer_);
     self->answer_ = nullptr;
@@ -322,6 +236,8 @@ struct BoxSeen {
   std::wstring title, text;
   HICON icon = nullptr;
   bool owner_enabled = true;
+  bool controls_enabled = true;  // any control of the owner
+  HWND parent = nullptr;
   std::vector<int> buttons;
   int default_button = 0;
 };
@@ -346,6 +262,9 @@ BoxSeen look_at(HWND box, HWND owner) {
   BoxSeen seen;
   seen.title = window_text(box);
   seen.owner_enabled = IsWindowEnabled(owner) != 0;
+  seen.controls_enabled =
+      IsWindowEnabled(grid()) || IsWindowEnabled(control("Btn1")) || IsWindowEnabled(control("Btn2"));
+  seen.parent = GetAncestor(box, GA_PARENT);
   EnumChildWindows(box, note_child, reinterpret_cast<LPARAM>(&seen));
   return seen;
 }
@@ -406,6 +325,7 @@ TEST_F(Win32WindowTest, TheQuestionHasYesAndNoYesTheDefaultAndCroatianLetters) {
 
 TEST_F(Win32WindowTest, TheWaitBoxClosesItselfWhenThePollSaysDoneOrWhenTheOperatorGivesUp) {
   show();
+  SetFocus(grid());
   int polls = 0;
   BoxSeen seen;
   {
@@ -415,7 +335,13 @@ TEST_F(Win32WindowTest, TheWaitBoxClosesItselfWhenThePollSaysDoneOrWhenTheOperat
   }
   EXPECT_EQ(polls, 10);
   EXPECT_EQ(seen.text, L"\u010Cekam da se otklju\u010Da zapis klijenta \u017Duti.");
-  EXPECT_FALSE(seen.owner_enabled);
+  // Inside the window, so that it comes and goes at once: a window of its own is shown
+  // and hidden through the desktop's window manager (Wine without one waits 2 s).
+  EXPECT_EQ(seen.parent, window);
+  EXPECT_FALSE(seen.controls_enabled) << "the window behind takes no input";
+  EXPECT_TRUE(IsWindowEnabled(grid()) && IsWindowEnabled(control("Btn1")) &&
+              IsWindowEnabled(control("Btn2")));
+  EXPECT_EQ(GetFocus(), grid()) << "the focus comes back";
   ASSERT_EQ(seen.buttons.size(), 1u);
   EXPECT_TRUE(IsWindowEnabled(window));
   int polls_after_giving_up = 0;

@@ -1,9 +1,15 @@
 // The main window's contract as the tool's routines rely on it, held against every
 // toolkit the build has (in memory, Qt, Win32), one table for all: names without
 // regard to case, rows read back as added, the selection, activation, the buttons, the
-// close guard and the toolkit's error records.
+// close guard, the toolkit's error records and its name in the error report; and in the
+// windows that are drawn, the controls' places and tab order, the marks' pictures, the
+// texts' letters, the rows taken in at once and the scrolling of a large grid.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "runtime/error/errorsys.h"
+#include "runtime/text/codepage.h"
 #include "tests/ui/screens.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/memory_toolkit.h"
@@ -52,6 +58,15 @@ class WindowContract : public ::testing::TestWithParam<ScreenFactory> {
   std::unique_ptr<Screen> screen;
   std::function<void()> in_loop;
 };
+
+// The fatal error report's information line says which toolkit the program runs on:
+// the Windows build's window is no Qt window.
+TEST_P(WindowContract, TheErrorReportNamesTheVersionAndThisToolkit) {
+  const std::map<std::string, std::string> own_names = {
+      {"memory", "in-memory window"}, {"qt", "Qt 6"}, {"win32", "Win32"}};
+  EXPECT_EQ(rt::toolkit_version_text(),
+            std::string("Delvoka UI ") + DELVOKA_PROJECT_VERSION + " (" + own_names.at(screen->name()) + ")");
+}
 
 TEST_P(WindowContract, RowsReadBackAsAddedWithANumberFirst) {
   define();
@@ -110,6 +125,23 @@ TEST_P(WindowContract, DoubleClickRunsTheActionWithTheRowOrZeroBelowTheRows) {
     screen->double_click_row(0);
   });
   EXPECT_EQ(values, (std::vector<rt::Value>{rt::Value(2), rt::Value(0)}));
+}
+
+// A list operated by the keyboard alone: Space or Enter on the selected row does what a
+// double click does, once per press however long the key is held.
+TEST_P(WindowContract, SpaceOrEnterOnTheSelectedRowRunsTheDoubleClickAction) {
+  std::vector<rt::Value> values;
+  bool keyboard = true;
+  define({.on_double_click = [&] { values.push_back(get("value")); }});
+  activate([&] {
+    fill(4);
+    keyboard = screen->press_key_on_row(2, ui_testing::Key::space, false);
+    screen->press_key_on_row(4, ui_testing::Key::enter, false);
+    screen->press_key_on_row(3, ui_testing::Key::space, true);
+    screen->press_key_on_row(3, ui_testing::Key::enter, true);
+  });
+  if (!keyboard) GTEST_SKIP() << "the in-memory window has no keyboard";
+  EXPECT_EQ(values, (std::vector<rt::Value>{rt::Value(2), rt::Value(4)}));
 }
 
 TEST_P(WindowContract, ButtonsAnswerToAnyCaseAndIgnoreClicksWhileDisabled) {
@@ -214,6 +246,98 @@ TEST_P(WindowContract, MisuseRaisesTheToolkitsErrorRecord) {
     EXPECT_EQ(error.SUBSYSTEM(), ui::toolkit_subsystem) << misuse.what;
   }
   EXPECT_EQ(get("itemcount"), rt::Value(0)) << "no misused row was added";
+}
+
+TEST_P(WindowContract, ControlsSitWhereTheyAreDefinedInTabOrder) {
+  if (!screen->draws()) GTEST_SKIP() << "the in-memory window has no places and no keyboard";
+  define();
+  activate([&] {
+    const struct {
+      const char* name;
+      ui_testing::Place place;
+    } controls[] = {{"img1", {0, 0, 407, 54}},
+                    {"Klijenti", {10, 70, 370, 330}},
+                    {"Btn1", {120, 410, 160, 22}},
+                    {"Btn2", {360, 410, 20, 22}}};
+    for (const auto& expected : controls) {
+      EXPECT_EQ(screen->place(expected.name), expected.place) << expected.name;
+      EXPECT_TRUE(screen->enabled(expected.name)) << expected.name;
+    }
+    ASSERT_EQ(screen->focused_control(), "Klijenti");
+    for (const char* next : {"Btn1", "Btn2", "Klijenti"}) {
+      screen->press_tab();
+      EXPECT_EQ(screen->focused_control(), next) << "Tab to " << next;
+    }
+    EXPECT_EQ(screen->caption("Btn1"), "Briši označene");
+  });
+}
+
+TEST_P(WindowContract, TheFirstColumnShowsTheMarksPictureAndNoText) {
+  if (!screen->draws()) GTEST_SKIP() << "the in-memory window shows no pictures";
+  define();
+  ui::DOMETHOD("Win1", "Klijenti", "additem", client_row(1, "Marked", "1"));
+  ui::DOMETHOD("Win1", "Klijenti", "additem", client_row(0, "Plain", "2"));
+  ui::DOMETHOD("Win1", "Klijenti", "additem", client_row(7, "No such picture", "3"));
+  const char* pictures[] = {"da", "ne", ""};
+  for (int row = 1; row <= 3; ++row) {
+    EXPECT_EQ(screen->row_picture(row), pictures[row - 1]) << row;
+    EXPECT_EQ(screen->cell_text(row, 1), "") << row;
+  }
+  ui::SETPROPERTY("Win1", "Klijenti", "item", rt::Value(1), client_row(0, "Marked", "1"));
+  EXPECT_EQ(screen->row_picture(1), "ne");
+}
+
+// Every byte but NUL, which no window text carries; the five bytes Windows-1250 leaves
+// undefined show as the C1 controls of the same value.
+TEST_P(WindowContract, EveryByteOfANameAndACaptionShowsAsItsLetter) {
+  std::string every_byte;
+  for (int byte = 1; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+  define();
+  ui::DOMETHOD("Win1", "Klijenti", "additem", client_row(0, every_byte, "1"));
+  ui::DOMETHOD("Win1", "Klijenti", "additem", client_row(0, "\x8A\x81", "2"));
+  ui::SETPROPERTY("Win1", "btn1", "caption", rt::Value(every_byte));
+  EXPECT_EQ(screen->cell_text(1, 2), rt::cp1250_to_utf8(every_byte));
+  EXPECT_EQ(screen->cell_text(2, 2), "\u0160\u0081") << "Windows-1250 0x8A is Š, 0x81 undefined";
+  EXPECT_EQ(screen->caption("Btn1"), rt::cp1250_to_utf8(every_byte));
+}
+
+TEST_P(WindowContract, ButtonCaptionsShowAmpersandsAsTheyAre) {
+  define();
+  ui::SETPROPERTY("Win1", "btn1", "caption", rt::Value(cp("Žito & Co")));
+  EXPECT_EQ(screen->caption("Btn1"), "Žito & Co");
+  ui::SETPROPERTY("Win1", "btn1", "enabled", rt::Value(false));
+  EXPECT_FALSE(screen->enabled("Btn1"));
+}
+
+TEST_P(WindowContract, WhileNotRepaintingRowsAreTakenInAllAtOnce) {
+  define();
+  ui::DOMETHOD("Win1", "Klijenti", "disableupdate");
+  fill(500);
+  EXPECT_EQ(get("itemcount"), rt::Value(500));
+  EXPECT_EQ(get("item", rt::Value(500)), client_row(0, "Klijent 500", "600"));
+  if (screen->draws()) {
+    EXPECT_EQ(screen->shown_rows(), 0) << "not taken in yet";
+  }
+  ui::DOMETHOD("Win1", "Klijenti", "enableupdate");
+  EXPECT_EQ(screen->shown_rows(), 500);
+  EXPECT_EQ(screen->cell_text(500, 2), "Klijent 500");
+}
+
+TEST_P(WindowContract, TenThousandRowsFillAndShow) {
+  define();
+  activate([&] {
+    ui::DOMETHOD("Win1", "Klijenti", "disableupdate");
+    fill(10000);
+    ui::DOMETHOD("Win1", "Klijenti", "enableupdate");
+    ui::DOMETHOD("Win1", "Klijenti", "refresh");
+    ui::PROCESSMESSAGES();
+    EXPECT_EQ(screen->shown_rows(), 10000);
+    EXPECT_EQ(screen->cell_text(10000, 2), "Klijent 10000");
+    EXPECT_EQ(screen->cell_text(10000, 3), "10100");
+    if (screen->draws()) {
+      EXPECT_EQ(screen->scroll_to_end(), 10000) << "the last row shows at the bottom";
+    }
+  });
 }
 
 const ScreenFactory toolkits[] = {

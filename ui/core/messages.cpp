@@ -25,6 +25,11 @@ BoxAnswer show_box(BoxKind kind, const std::string& own_title, const rt::Value& 
 
 constexpr int ok_button = 1;
 
+ExitStatus& exit_status() {
+  static ExitStatus status;
+  return status;
+}
+
 std::vector<std::string>& message_table() {
   static std::vector<std::string> table;
   return table;
@@ -68,7 +73,13 @@ bool wait_box(const std::string& text, const std::string& button_caption, const 
 
 void PROCESSMESSAGES() { core::toolkit().process_messages(); }
 
-void EXITPROCESS() { os::end_process(0); }
+void EXITPROCESS() { os::end_process(exit_status() ? exit_status()() : 0); }
+
+ExitStatus set_exit_status(ExitStatus status) {
+  ExitStatus previous = std::move(exit_status());
+  exit_status() = std::move(status);
+  return previous;
+}
 
 void INITMESSAGES() {
   // English: the only language this system selects. The texts of the boxes' own titles

@@ -1,5 +1,6 @@
 #include "ui/core/toolkit.h"
 
+#include "runtime/error/errorsys.h"
 #include "ui/core/registry.h"
 #include "ui/memory/memory_toolkit_impl.h"
 
@@ -18,15 +19,20 @@ BoxResponder*& front_responder() {
   return front;
 }
 
+void put_in_force(std::unique_ptr<Toolkit> toolkit) {
+  rt::set_toolkit_name(toolkit->name());
+  installed_toolkit() = std::move(toolkit);
+}
+
 }  // namespace
 
 void install_toolkit(std::unique_ptr<Toolkit> replacement) {
   release_all_windows();
-  installed_toolkit() = std::move(replacement);
+  put_in_force(std::move(replacement));
 }
 
 Toolkit& toolkit() {
-  if (!installed_toolkit()) installed_toolkit() = memory::make_toolkit(memory::Options{});
+  if (!installed_toolkit()) put_in_force(memory::make_toolkit(memory::Options{}));
   return *installed_toolkit();
 }
 

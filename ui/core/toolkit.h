@@ -1,8 +1,8 @@
 // What the name dispatch needs from a window toolkit. The dispatch owns the state the
 // tool reads back (grid rows, button captions and flags, the close guard); a toolkit
 // shows that state and reports what the operator does (selection, focus, clicks,
-// closing). Two toolkits implement it: Qt Widgets (ui/qt) and the in-memory window
-// (ui/memory).
+// closing). Three toolkits implement it: Qt Widgets (ui/qt), the native Windows controls
+// (ui/win32) and the in-memory window (ui/memory).
 #pragma once
 
 #include <functional>
@@ -83,6 +83,8 @@ class WindowPort {
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
+  // The toolkit's own name, as the fatal error report shows it ("Qt 6").
+  virtual std::string name() const = 0;
   virtual std::unique_ptr<WindowPort> create_window(const WindowDefinition& window, WindowHooks hooks) = 0;
   virtual BoxResponder& own_boxes() = 0;
   virtual void process_messages() = 0;

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "ui/core/toolkit.h"
 #include "ui/memory_toolkit.h"
@@ -13,6 +14,8 @@ namespace ui::memory {
 class MemoryToolkit final : public core::Toolkit {
  public:
   explicit MemoryToolkit(Options options);
+
+  std::string name() const override { return "in-memory window"; }
 
   std::unique_ptr<core::WindowPort> create_window(const WindowDefinition& window,
                                                   core::WindowHooks hooks) override;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/os/os.h"
+#include "runtime/os/terminal.h"
 #include "runtime/text/ascii.h"
 #include "runtime/text/codepage.h"
 #include "ui/memory_toolkit.h"
@@ -42,14 +43,18 @@ BoxAnswer TerminalBoxes::show(const BoxRequest& box) {
 bool TerminalBoxes::wait(const BoxRequest& box, const std::function<bool()>& poll) {
   print_box(out_, box);
   out_ << std::flush;
-  for (int waited = 0; !poll(); waited += poll_interval_ms) {
-    if (give_up_after_ms > 0 && waited >= give_up_after_ms) {
-      out_ << rt::cp1250_to_terminal(box.button) << "\n" << std::flush;
-      return false;
-    }
+  const auto give_up = [&] {
+    out_ << rt::cp1250_to_terminal(box.button) << "\n" << std::flush;
+    return false;
+  };
+  for (int waited = 0;; waited += poll_interval_ms) {
+    // Ctrl+C, where the front end holds it, is the operator's hand on the button: it
+    // counts before the next try, whatever that try would find.
+    if (os::HeldInterrupt::interrupted()) return give_up();
+    if (poll()) return true;
+    if (give_up_after_ms > 0 && waited >= give_up_after_ms) return give_up();
     os::platform().sleep_ms(poll_interval_ms);
   }
-  return true;
 }
 
 }  // namespace ui::memory

@@ -1,6 +1,7 @@
 #include "ui/qt/qt_controls.h"
 
 #include <QtCore/QFile>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHeaderView>
@@ -110,7 +111,9 @@ void GridModel::take_in_appended_rows() {
 }
 
 GridView::GridView(QWidget* parent, const GridDefinition& definition, GridModel* model)
-    : QTableView(parent), on_double_click_(definition.on_double_click) {
+    : QTableView(parent),
+      on_double_click_(definition.on_double_click),
+      name_width_(definition.columns[1].width) {
   model->setParent(this);
   setModel(model);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -154,6 +157,31 @@ void GridView::set_up_header(const GridDefinition& definition) {
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
   QTableView::mouseDoubleClickEvent(event);
   if (event->button() == Qt::LeftButton) run_action(on_double_click_);
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) {
+    QTableView::keyPressEvent(event);
+    return;
+  }
+  // Taken here: the view would only search the rows for a name that begins with a
+  // blank. A held key repeats; the mark is switched once per press.
+  event->accept();
+  if (!event->isAutoRepeat() && selectionModel()->hasSelection()) run_action(on_double_click_);
+}
+
+// Also when the vertical scroll bar comes or goes: the viewport's width changes.
+void GridView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  fit_name_column();
+}
+
+void GridView::fit_name_column() {
+  QHeaderView* header = horizontalHeader();
+  const int room = viewport()->width() - header->sectionSize(0) - header->sectionSize(2);
+  const int fitted = std::max(std::min(name_width_, room), 0);
+  if (header->sectionSize(1) != fitted) header->resizeSection(1, fitted);
 }
 
 QtGrid::QtGrid(QWidget* window, const GridDefinition& definition, const core::GridRows& rows)

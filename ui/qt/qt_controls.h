@@ -81,17 +81,24 @@ class GridModel final : public QAbstractTableModel {
 };
 
 // The report-style list: a double click anywhere in the row area runs the action,
-// also below the last row (where the press has cleared the selection).
+// also below the last row (where the press has cleared the selection), and so do Space
+// and Enter on the selected row, so the list works from the keyboard alone. The name
+// column narrows where the list's width cannot hold it beside the vertical scroll bar,
+// so no horizontal bar appears for a strip of pixels.
 class GridView final : public QTableView {
  public:
   GridView(QWidget* parent, const GridDefinition& definition, GridModel* model);
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void set_up_header(const GridDefinition& definition);
+  void fit_name_column();
   Action on_double_click_;
+  int name_width_;  // as defined: the widest the name column is made
 };
 
 class QtGrid final : public QtControl, public core::GridPort {

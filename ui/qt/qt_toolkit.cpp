@@ -37,6 +37,8 @@ class QtToolkit final : public core::Toolkit {
  public:
   QtToolkit() { ensure_application(); }
 
+  std::string name() const override { return "Qt " + std::to_string(QT_VERSION_MAJOR); }
+
   std::unique_ptr<core::WindowPort> create_window(const WindowDefinition& window,
                                                   core::WindowHooks hooks) override {
     return std::make_unique<QtWindow>(window, std::move(hooks));

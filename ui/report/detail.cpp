@@ -53,7 +53,7 @@ std::string folder_below_root(const std::string& folder) {
 
 void write_system(Section& out) {
   os::Platform& platform = os::platform();
-  const std::string directory = platform.current_directory();
+  const std::string directory = os::display_name(platform.current_directory());
   out.line("Workstation name...: ", rt::GETENV("COMPUTERNAME"));
   out.line("Active user name...: ", rt::GETENV("USERNAME"));
   out.line("Available memory...: ",
@@ -65,7 +65,7 @@ void write_system(Section& out) {
            STRVALUE(rt::Value(static_cast<std::int64_t>(std::llround(free_mb)))) + " MB");
   out.empty();
   out.line("Operating system...: ", platform.system_name());
-  out.line("Runtime version....: ", rt::toolkit_version_text);
+  out.line("Runtime version....: ", rt::toolkit_version_text());
   out.line("Runtime build date.: ", __DATE__);
   out.line("C/C++ compiler.....: ", std::string("C++ ") + __VERSION__);
   out.line("Multi Threading....: ", "NO");
@@ -133,7 +133,7 @@ void write_error_record(Section& out, const rt::ERROR_& error) {
   out.line("Default Status ....: ", STRVALUE(rt::Value(error.CANDEFAULT())));
   out.line("Description .......: ", error.DESCRIPTION());
   out.line("Operation .........: ", error.OPERATION());
-  out.line("Involved File .....: ", error.FILENAME());
+  out.line("Involved File .....: ", os::display_name(error.FILENAME()));
   out.line("Dos Error Code ....: ", STRVALUE(rt::Value(static_cast<std::int64_t>(error.OSCODE()))));
 }
 

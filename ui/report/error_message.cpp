@@ -1,4 +1,5 @@
 // The error message line and the time since start-up.
+#include "runtime/os/os.h"
 #include "runtime/values/routines.h"
 #include "ui/error_report.h"
 
@@ -29,7 +30,7 @@ std::string ERRORMESSAGE(const rt::ERROR_& error) {
   line += error.SUBSYSTEM() + "/" + std::to_string(error.SUBCODE());
   line += "  " + error.DESCRIPTION();
   if (!error.FILENAME().empty()) {
-    line += ": " + error.FILENAME();
+    line += ": " + os::display_name(error.FILENAME());
   } else if (!error.OPERATION().empty()) {
     line += ": " + error.OPERATION();
   }

@@ -66,7 +66,7 @@ int HTML_INI(const std::string& path, const std::string& title) {
   if (handle <= 0) return -1;
   rt::FWRITE(handle, "<HTML><HEAD><TITLE>" + title + "</TITLE></HEAD>" + style + "<BODY>" + line_end);
   rt::FWRITE(handle,
-             "<H1 Align=Center>" + title + "<br>" + rt::toolkit_version_text + "</H1><BR>" + line_end);
+             "<H1 Align=Center>" + title + "<br>" + rt::toolkit_version_text() + "</H1><BR>" + line_end);
   return handle;
 }
 

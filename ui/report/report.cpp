@@ -2,6 +2,7 @@
 // box, then the end of the process.
 #include "engine/db.h"
 #include "runtime/error/callstack.h"
+#include "runtime/os/os.h"
 #include "runtime/values/routines.h"
 #include "ui/core/registry.h"
 #include "ui/error_report.h"
@@ -18,7 +19,8 @@ const char* const line_end = "\r\n";
 void fatal_error_report(rt::ERROR_& error) {
   const int handle = HTML_ERRORLOG();
   const std::string message = ERRORMESSAGE(error);
-  HTML_LINETEXT(handle, "<p class=\"updated\">Application: " + html_escape(rt::ZQ_PROGNAME()));
+  HTML_LINETEXT(handle,
+                "<p class=\"updated\">Application: " + html_escape(os::display_name(rt::ZQ_PROGNAME())));
   HTML_LINETEXT(handle, "Date: " + rt::DTOC(rt::DATE()) + "  " + "Time: " + rt::TIME());
   HTML_LINETEXT(handle, "Time from start: " + elapsed_time_text());
   HTML_LINETEXT(handle, html_escape(message) + "</p>");

@@ -17,11 +17,12 @@ constexpr const wchar_t* picture_class = L"DelvokaPicture";
 
 HINSTANCE program() { return GetModuleHandleW(nullptr); }
 
+// Clipped by their siblings: a wait box inside the window stays on top of them.
 HWND create_control(DWORD extended, const wchar_t* kind, const std::wstring& text, DWORD style, HWND window,
                     int id, int x, int y, int width, int height) {
-  HWND control =
-      CreateWindowExW(extended, kind, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height,
-                      window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), program(), nullptr);
+  HWND control = CreateWindowExW(extended, kind, text.c_str(),
+                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y, width, height, window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), program(), nullptr);
   if (control != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(message_font()), FALSE);
   return control;
 }
@@ -159,7 +160,8 @@ Win32Grid::Win32Grid(HWND window, int id, const GridDefinition& grid, const core
           window, id, grid.column, grid.row, grid.width, grid.height)),
       rows_(rows),
       on_double_click_(grid.on_double_click),
-      image_count_(static_cast<int>(grid.images.size())) {
+      image_count_(static_cast<int>(grid.images.size())),
+      name_width_(grid.columns[1].width) {
   const DWORD extended =
       LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_DOUBLEBUFFER;
   SendMessageW(handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
@@ -176,12 +178,64 @@ Win32Grid::Win32Grid(HWND window, int id, const GridDefinition& grid, const core
     shown.iSubItem = column;
     SendMessageW(handle(), LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&shown));
   }
+  SetWindowSubclass(handle(), list_procedure, 0, reinterpret_cast<DWORD_PTR>(this));
+  fit_name_column();
 }
 
 Win32Grid::~Win32Grid() {
+  RemoveWindowSubclass(handle(), list_procedure, 0);
   // The rows go before the list view does: it must not ask for them any more.
   shown_ = 0;
   SendMessageW(handle(), LVM_SETITEMCOUNT, 0, 0);
+}
+
+LRESULT CALLBACK Win32Grid::list_procedure(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                           DWORD_PTR grid) {
+  auto& self = *reinterpret_cast<Win32Grid*>(grid);
+  switch (message) {
+    case WM_GETDLGCODE: {
+      // The window's dialog navigation would take Enter for a default button.
+      const auto* asked = reinterpret_cast<const MSG*>(lparam);
+      const LRESULT wanted = DefSubclassProc(list, message, wparam, lparam);
+      const bool enter = asked != nullptr && asked->message == WM_KEYDOWN && asked->wParam == VK_RETURN;
+      return enter ? wanted | DLGC_WANTMESSAGE : wanted;
+    }
+    case WM_KEYDOWN:
+    case WM_CHAR:
+      if (self.key_pressed(message, wparam, lparam)) return 0;
+      break;
+    case WM_SIZE: {
+      // Also when the vertical scroll bar comes or goes: the client area changes.
+      const LRESULT done = DefSubclassProc(list, message, wparam, lparam);
+      self.fit_name_column();
+      return done;
+    }
+    default:
+      break;
+  }
+  return DefSubclassProc(list, message, wparam, lparam);
+}
+
+bool Win32Grid::key_pressed(UINT message, WPARAM key, LPARAM details) {
+  if (key != VK_SPACE && key != VK_RETURN) return false;
+  // The characters of both keys would only search the rows for a name that begins with
+  // a blank, or beep.
+  if (message == WM_CHAR) return true;
+  // A held key repeats: the mark is switched once per press.
+  const bool repeated = (details & (1 << 30)) != 0;
+  if (!repeated && selected() > 0) run_action(on_double_click_);
+  return true;
+}
+
+void Win32Grid::fit_name_column() {
+  RECT client{};
+  if (!GetClientRect(handle(), &client)) return;
+  const auto width_of = [&](int column) {
+    return static_cast<int>(SendMessageW(handle(), LVM_GETCOLUMNWIDTH, column, 0));
+  };
+  const int room = client.right - client.left - width_of(0) - width_of(2);
+  const int fitted = std::max(std::min(name_width_, room), 0);
+  if (fitted != width_of(1)) SendMessageW(handle(), LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(fitted, 0));
 }
 
 void Win32Grid::take_in_rows() {

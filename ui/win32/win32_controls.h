@@ -42,6 +42,9 @@ class Win32Picture final : public Win32Control {
 
 // The report-view list view in owner-data mode: it asks for the cells of the rows it
 // paints, so a fill of thousands of rows costs one count instead of one item each.
+// Space or Enter on the selected row runs the double-click action, so the list works
+// from the keyboard alone; the name column narrows where the list's width cannot hold
+// it beside the vertical scroll bar, so no horizontal bar appears for a strip of pixels.
 class Win32Grid final : public Win32Control, public core::GridPort {
  public:
   Win32Grid(HWND window, int id, const GridDefinition& grid, const core::GridRows& rows);
@@ -59,13 +62,19 @@ class Win32Grid final : public Win32Control, public core::GridPort {
   LRESULT notified(const NMHDR& header);
 
  private:
+  static LRESULT CALLBACK list_procedure(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                         DWORD_PTR grid);
+  // A key the list handles itself; false leaves it to the list view.
+  bool key_pressed(UINT message, WPARAM key, LPARAM details);
+  void fit_name_column();
   void take_in_rows();
   void fill_cell(NMLVDISPINFOW& cell);
 
   const core::GridRows& rows_;
   Action on_double_click_;
   int image_count_;
-  int shown_ = 0;  // rows the list view knows about
+  int name_width_;  // as defined: the widest the name column is made
+  int shown_ = 0;   // rows the list view knows about
   bool repainting_ = true;
 };
 

@@ -29,8 +29,11 @@ bool dispatch_next(bool wait) {
     PostQuitMessage(static_cast<int>(message.wParam));
     return false;
   }
-  const HWND root = message.hwnd == nullptr ? nullptr : GetAncestor(message.hwnd, GA_ROOT);
-  if (navigable(root) && IsDialogMessageW(root, &message)) return true;
+  // The nearest navigable window around the message's: a wait box inside the main window
+  // navigates its own controls.
+  HWND around = message.hwnd;
+  while (around != nullptr && !navigable(around)) around = GetAncestor(around, GA_PARENT);
+  if (around != nullptr && IsDialogMessageW(around, &message)) return true;
   TranslateMessage(&message);
   DispatchMessageW(&message);
   return true;

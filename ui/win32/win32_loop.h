@@ -11,8 +11,8 @@ namespace ui::win32 {
 // Runs an action from a window procedure; a kept exception stops every loop below.
 void run_action(const std::function<void()>& action);
 
-// Marks a top-level window of the toolkit whose controls take Tab, Shift+Tab, Space
-// and Enter as in a dialog.
+// Marks a window of the toolkit whose controls take Tab, Shift+Tab, Space and Enter as
+// in a dialog (a top-level window, or a box inside one).
 void mark_navigable(HWND window);
 
 // Removes one message that is waiting, or waits for one, and dispatches it. False on

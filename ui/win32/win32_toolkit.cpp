@@ -12,6 +12,7 @@ namespace {
 
 class Win32Toolkit final : public core::Toolkit {
  public:
+  std::string name() const override { return "Win32"; }
   std::unique_ptr<core::WindowPort> create_window(const WindowDefinition& window,
                                                   core::WindowHooks hooks) override {
     return std::make_unique<Win32Window>(window, std::move(hooks));

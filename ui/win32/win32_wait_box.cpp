@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ui/core/kept_exception.h"
 #include "ui/win32/win32_controls.h"
@@ -13,6 +14,7 @@ namespace ui::win32 {
 namespace {
 
 constexpr const wchar_t* wait_class = L"DelvokaWaitBox";
+constexpr const wchar_t* waiting_property = L"Delvoka.WaitBox";
 constexpr int button_id = 100;
 constexpr UINT_PTR poll_timer = 1;
 constexpr int margin = 12, text_width = 320, button_width = 96, button_height = 24;
@@ -80,22 +82,28 @@ void add_child(HWND box, const wchar_t* kind, const std::wstring& text, DWORD st
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(message_font()), FALSE);
 }
 
-// The box, centred over its owner (or the screen), with its text and button laid out.
+// The box, centred in its owner's client area as a window inside it, or over the screen
+// as a window of its own where there is no owner. Inside its owner it comes and goes at
+// once: a window of its own is shown and hidden by the desktop's window manager, which
+// Wine, without one, waits two seconds for each time.
 HWND create_box(HWND owner, const BoxRequest& request, WaitState& state) {
   const std::wstring text = to_wide(request.text);
   const int height = text_height(text);
   RECT client{0, 0, text_width + 2 * margin, height + button_height + 3 * margin};
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  AdjustWindowRectEx(&client, style, FALSE, WS_EX_DLGMODALFRAME);
+  const DWORD style =
+      owner != nullptr ? WS_CHILD | WS_CAPTION | WS_CLIPSIBLINGS : WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  const DWORD extended = WS_EX_DLGMODALFRAME | (owner != nullptr ? WS_EX_CONTROLPARENT : 0) |
+                         (request.topmost && owner == nullptr ? WS_EX_TOPMOST : 0);
+  AdjustWindowRectEx(&client, style, FALSE, extended);
   const int outer_width = client.right - client.left, outer_height = client.bottom - client.top;
   RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  if (owner != nullptr) GetWindowRect(owner, &over);
-  HWND box = CreateWindowExW(WS_EX_DLGMODALFRAME | (request.topmost ? WS_EX_TOPMOST : 0), wait_class,
-                             to_wide(request.title).c_str(), style,
+  if (owner != nullptr) GetClientRect(owner, &over);
+  HWND box = CreateWindowExW(extended, wait_class, to_wide(request.title).c_str(), style,
                              over.left + (over.right - over.left - outer_width) / 2,
                              over.top + (over.bottom - over.top - outer_height) / 2, outer_width,
                              outer_height, owner, nullptr, GetModuleHandleW(nullptr), &state);
   if (box == nullptr) return nullptr;
+  SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   add_child(box, L"STATIC", text, SS_LEFT | SS_NOPREFIX, 0,
             {margin, margin, margin + text_width, margin + height});
   const int button_left = margin + (text_width - button_width) / 2, button_top = 2 * margin + height;
@@ -105,7 +113,39 @@ HWND create_box(HWND owner, const BoxRequest& request, WaitState& state) {
   return box;
 }
 
+// The owner's controls take no input while its box is open; those that did take it
+// again after. The owner itself stays enabled, or the box inside it would take none.
+class SidelinedControls {
+ public:
+  SidelinedControls(HWND owner, HWND box) : focus_(GetFocus()) {
+    if (owner == nullptr) return;
+    SetPropW(owner, waiting_property, box);
+    for (HWND child = GetWindow(owner, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (child != box && IsWindowEnabled(child)) {
+        EnableWindow(child, FALSE);
+        disabled_.push_back(child);
+      }
+    }
+    owner_ = owner;
+  }
+  ~SidelinedControls() {
+    if (owner_ == nullptr) return;
+    for (HWND child : disabled_) EnableWindow(child, TRUE);
+    RemovePropW(owner_, waiting_property);
+    if (focus_ != nullptr && IsWindow(focus_) && IsWindowEnabled(focus_)) SetFocus(focus_);
+  }
+  SidelinedControls(const SidelinedControls&) = delete;
+  SidelinedControls& operator=(const SidelinedControls&) = delete;
+
+ private:
+  HWND owner_ = nullptr;
+  HWND focus_;
+  std::vector<HWND> disabled_;
+};
+
 }  // namespace
+
+bool holds_wait_box(HWND window) { return GetPropW(window, waiting_property) != nullptr; }
 
 bool run_wait_box(HWND owner, const BoxRequest& request, const std::function<bool()>& poll, int interval_ms) {
   WaitState state{&poll};
@@ -115,15 +155,16 @@ bool run_wait_box(HWND owner, const BoxRequest& request, const std::function<boo
   struct Closing {
     HWND owner, box;
     ~Closing() {
-      // The owner takes input again before the box goes, so that it, and not another
-      // program, becomes the active window.
-      if (owner != nullptr) EnableWindow(owner, TRUE);
+      // A box of its own: the owner takes input again before the box goes, so that it,
+      // and not another program, becomes the active window.
+      if (owner != nullptr && GetParent(box) != owner) EnableWindow(owner, TRUE);
       KillTimer(box, poll_timer);
       SetWindowLongPtrW(box, GWLP_USERDATA, 0);
       DestroyWindow(box);
     }
   } closing{owner, box};
-  if (owner != nullptr) EnableWindow(owner, FALSE);
+  SidelinedControls sidelined(GetParent(box) == owner ? owner : nullptr, box);
+  if (owner != nullptr && GetParent(box) != owner) EnableWindow(owner, FALSE);
   ShowWindow(box, SW_SHOW);
   SetFocus(GetDlgItem(box, button_id));
   SetTimer(box, poll_timer, static_cast<UINT>(interval_ms), nullptr);

@@ -10,10 +10,13 @@
 
 namespace ui::win32 {
 
-// Shows the box over `owner` (which takes no input meanwhile) and calls poll every
-// interval_ms: true when poll said done, false when the operator pressed the button,
-// pressed Escape or closed the box. An exception an action left is thrown again after
-// the box is gone.
+// Shows the box inside `owner` (whose controls take no input meanwhile), or over the
+// screen without one, and calls poll every interval_ms: true when poll said done, false
+// when the operator pressed the button, pressed Escape or closed the box. An exception
+// an action left is thrown again after the box is gone.
 bool run_wait_box(HWND owner, const BoxRequest& box, const std::function<bool()>& poll, int interval_ms);
+
+// Whether a wait box is open inside the window: the window stays until it is done.
+bool holds_wait_box(HWND window);
 
 }  // namespace ui::win32

@@ -8,6 +8,7 @@
 #include "ui/win32/win32_controls.h"
 #include "ui/win32/win32_loop.h"
 #include "ui/win32/win32_text.h"
+#include "ui/win32/win32_wait_box.h"
 
 namespace ui::win32 {
 
@@ -127,7 +128,8 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam) 
 void Win32Window::close_asked() {
   bool allowed = true;
   if (hooks_.may_close) run_action([&] { allowed = hooks_.may_close(); });
-  if (allowed) hide();
+  // A wait box inside the window ends first: its button gives up the wait.
+  if (allowed && !holds_wait_box(window_)) hide();
 }
 
 void Win32Window::hide() {

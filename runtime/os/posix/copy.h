@@ -4,6 +4,10 @@
 
 namespace os::posix {
 
-WinCode copy_over(const std::string& source_spelled, const std::string& target_spelled);
+// The POSIX replacement of the file copy (see os::Replace): a hidden temporary file beside
+// the target, with the target's owner and permissions, renamed over it. The rename opens
+// nothing, so `held` (an open of this platform) keeps the target until the new file is in
+// place.
+WinCode replace_target(FileHandle& source, const std::string& target_spelled, File held);
 
 }  // namespace os::posix

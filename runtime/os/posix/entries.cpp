@@ -4,12 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <memory>
 
-#include "runtime/text/ascii.h"
+#include "runtime/os/listing_order.h"
 
 namespace os::posix {
 
@@ -22,12 +21,8 @@ DirEntry entry_from(const struct stat& info, const std::string& name) {
   return entry;
 }
 
-void sort_by_folded_name(std::vector<DirEntry>& entries) {
-  // Windows enumerates NTFS folders by name without regard to case; never by hash order.
-  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
-    const int folded = rt::compare_ignoring_case(a.name, b.name);
-    return folded != 0 ? folded < 0 : a.name < b.name;
-  });
+FileId id_of(const struct stat& info) {
+  return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 bool is_readonly_entry(const struct stat& info) {
@@ -83,7 +78,7 @@ Result<std::vector<DirEntry>> list_folder(const std::string& spelled) {
     if (fstatat(folder, found->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     entries.push_back(entry_from(info, found->d_name));
   }
-  sort_by_folded_name(entries);
+  sort_as_listed(entries);
   return entries;
 }
 

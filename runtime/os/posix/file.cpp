@@ -91,6 +91,12 @@ Result<std::uint64_t> PosixFile::size() {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+Result<FileId> PosixFile::id() const {
+  struct stat info {};
+  if (fstat(fd_, &info) != 0) return Result<FileId>::failure(from_errno(errno));
+  return id_of(info);
+}
+
 WinCode PosixFile::truncate(std::uint64_t new_size) {
   if (ftruncate(fd_, static_cast<off_t>(new_size)) != 0) return from_errno(errno);
   view_.truncated(new_size);

@@ -19,6 +19,7 @@ class PosixFile final : public FileHandle {
   WinCode lock(std::uint64_t start, std::uint64_t length, LockWait wait) override;
   WinCode unlock(std::uint64_t start, std::uint64_t length) override;
   bool opened_shared() const override { return shared_; }
+  Result<FileId> id() const override;
   Result<std::unique_ptr<MappedBytes>> map(std::size_t size) override;
 
   // Holds the open's share mode on the reserved byte; 32 on a conflict.

@@ -6,10 +6,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "runtime/os/listing_order.h"
+#include "runtime/os/posix/open_elsewhere.h"
 #include "runtime/text/ascii.h"
 
 namespace os::posix {
@@ -44,9 +47,20 @@ std::vector<std::string> case_variants(const std::string& name, std::size_t limi
   return variants;
 }
 
+// The mount an open folder lies on. The device alone does not tell a bind mount of a
+// folder of the same file system, so the mount's own number counts too, where the
+// kernel gives it (Linux 5.8 and later).
+MountId mount_of(int fd, const struct stat& self) {
+  MountId mount{static_cast<std::uint64_t>(self.st_dev), 0};
+  struct statx extended {};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &extended) == 0 && (extended.stx_mask & STATX_MNT_ID) != 0)
+    mount.mount = extended.stx_mnt_id;
+  return mount;
+}
+
 class PosixFolder final : public FolderHandle {
  public:
-  PosixFolder(int fd, const struct stat& self) : fd_(fd), id_(id_of(self)) {}
+  PosixFolder(int fd, const struct stat& self) : fd_(fd), id_(id_of(self)), mount_(mount_of(fd, self)) {}
   ~PosixFolder() override { close(fd_); }
 
   Result<std::vector<DirEntry>> list() override {
@@ -61,7 +75,7 @@ class PosixFolder final : public FolderHandle {
       if (fstatat(fd_, found->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
       entries.push_back(entry_from(info, found->d_name));
     }
-    sort_by_folded_name(entries);
+    sort_as_listed(entries);
     return entries;
   }
 
@@ -112,6 +126,7 @@ class PosixFolder final : public FolderHandle {
   }
 
   FileId id() const override { return id_; }
+  MountId mount() const override { return mount_; }
 
  private:
   // A listing of its own: the descriptor's read position is shared by every listing.
@@ -147,18 +162,12 @@ class PosixFolder final : public FolderHandle {
   Result<std::string> find_by_listing(const std::string& spelled) const {
     OpenDir dir = open_listing();
     if (!dir) return Result<std::string>::failure(from_errno(errno));
-    std::string found;
-    while (const dirent* entry = readdir(dir.get())) {
-      if (!rt::equal_ignoring_case(entry->d_name, spelled)) continue;
-      if (!found.empty()) return Result<std::string>::failure(code::invalid_name);
-      found = entry->d_name;
-    }
-    if (found.empty()) return Result<std::string>::failure(code::file_not_found);
-    return found;
+    return find_folded(spelled, next_name_of(dir.get()));
   }
 
   int fd_;
   FileId id_;
+  MountId mount_;
 };
 
 // An open folder from the descriptor an open gave (which it then owns).

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "runtime/os/posix/file.h"
+#include "runtime/os/posix/open_elsewhere.h"
 
 namespace os::posix {
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "runtime/os/posix/posix_internal.h"
-#include "runtime/text/ascii.h"
 
 namespace os::posix {
 
@@ -35,24 +34,11 @@ std::string join(const std::string& base, const std::string& name) {
   return base + "/" + name;
 }
 
-enum class Match { none, one, ambiguous, error };
-
-// Looks for the one entry of folder that equals name with ASCII letters folded.
-Match find_folded(const std::string& folder, const std::string& name, std::string& found, WinCode& failure) {
+// The one entry of `folder` that equals `name` with ASCII letters folded.
+Result<std::string> find_in(const std::string& folder, const std::string& name) {
   OpenDir dir(opendir(folder.empty() ? "." : folder.c_str()));
-  if (!dir) {
-    failure = from_errno(errno);
-    return Match::error;
-  }
-  Match result = Match::none;
-  while (const dirent* entry = readdir(dir.get())) {
-    std::string candidate = entry->d_name;
-    if (!rt::equal_ignoring_case(candidate, name)) continue;
-    if (result == Match::one) return Match::ambiguous;
-    found = candidate;
-    result = Match::one;
-  }
-  return result;
+  if (!dir) return Result<std::string>::failure(from_errno(errno));
+  return find_folded(name, next_name_of(dir.get()));
 }
 
 bool is_directory(const std::string& path) {
@@ -97,19 +83,11 @@ Result<ResolvedPath> resolve_path(const std::string& spelled) {
     } else {
       if (errno != ENOENT && errno != ENOTDIR) return Result<ResolvedPath>::failure(from_errno(errno));
       if (!is_directory(built)) return ResolvedPath{exact, code::path_not_found};
-      std::string found;
-      WinCode failure = code::ok;
-      switch (find_folded(built, part, found, failure)) {
-        case Match::ambiguous:
-          return Result<ResolvedPath>::failure(code::invalid_name);
-        case Match::error:
-          return Result<ResolvedPath>::failure(failure);
-        case Match::none:
-          return ResolvedPath{exact, last ? code::file_not_found : code::path_not_found};
-        case Match::one:
-          built = join(built, found);
-          break;
-      }
+      auto found = find_in(built, part);
+      if (found.code() == code::file_not_found)
+        return ResolvedPath{exact, last ? code::file_not_found : code::path_not_found};
+      if (!found.ok()) return Result<ResolvedPath>::failure(found.code());
+      built = join(built, found.value());
     }
     if (!last && !is_directory(built)) return ResolvedPath{built, code::path_not_found};
   }

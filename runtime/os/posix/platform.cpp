@@ -13,15 +13,16 @@
 #include <cstring>
 #include <ctime>
 
+#include "runtime/os/file_copy.h"
 #include "runtime/os/posix/copy.h"
 #include "runtime/os/posix/entries.h"
 #include "runtime/os/posix/environment.h"
 #include "runtime/os/posix/file.h"
-#include "runtime/os/posix/file_server.h"
 #include "runtime/os/posix/folder.h"
+#include "runtime/os/posix/open_file_sight.h"
 #include "runtime/os/posix/removal.h"
 #include "runtime/os/posix/rename.h"
-#include "runtime/os/posix/sight.h"
+#include "runtime/os/posix/samba_share_modes.h"
 
 namespace os::posix {
 
@@ -87,12 +88,16 @@ class PosixPlatform final : public Platform {
                          Disposition disposition) override {
     return open_posix_file(path, access, share, disposition);
   }
-  WinCode delete_file(const std::string& path) override { return delete_entry(path); }
+  WinCode delete_file(const std::string& path) override { return delete_file_at(path); }
   WinCode copy_file(const std::string& source, const std::string& target) override {
-    return copy_over(source, target);
+    return copy_over(*this, source, target, nullptr, replace_target);
   }
-  WinCode make_dir(const std::string& path) override { return make_folder(path); }
-  WinCode remove_dir(const std::string& path) override { return remove_folder(path); }
+  WinCode copy_file_if_unchanged(const std::string& source, const std::string& target,
+                                 const std::string& unchanged_from) override {
+    return copy_over(*this, source, target, &unchanged_from, replace_target);
+  }
+  WinCode make_dir(const std::string& path) override { return make_folder_at(path); }
+  WinCode remove_dir(const std::string& path) override { return remove_folder_at(path); }
   Result<std::vector<DirEntry>> list_dir(const std::string& path) override { return list_folder(path); }
   Result<DirEntry> stat_entry(const std::string& path) override { return describe_entry(path); }
   Result<FileId> file_id(const std::string& path) override {
@@ -118,6 +123,9 @@ class PosixPlatform final : public Platform {
     if (value == nullptr) return std::nullopt;
     return environment_text(value);
   }
+
+  // The environment is the only place POSIX keeps the user's language.
+  std::string user_language() override { return std::string(); }
 
   std::string executable_path() override {
     std::string buffer(4096, '\0');

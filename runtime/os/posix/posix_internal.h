@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/os/folded_lookup.h"
 #include "runtime/os/os.h"
 
 namespace os::posix {
@@ -27,6 +28,15 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 using OpenDir = std::unique_ptr<DIR, DirCloser>;
+
+// The names of an open listing, one a call, for find_folded.
+inline NextName next_name_of(DIR* dir) {
+  return [dir]() -> std::optional<std::string_view> {
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) return std::nullopt;
+    return std::string_view(entry->d_name);
+  };
+}
 
 // Where a spelled path leads. "\" and "/" separate; a component matches exactly, or
 // else the one entry equal to it with ASCII letters folded.
@@ -54,8 +64,6 @@ std::string last_component(const std::string& path);
 
 // A listing's entry from its own lstat data and name.
 DirEntry entry_from(const struct stat& info, const std::string& name);
-// Orders a listing as Windows enumerates NTFS folders: by name with ASCII case folded.
-void sort_by_folded_name(std::vector<DirEntry>& entries);
 
 // Attribute bits of an entry from its own lstat data and name.
 unsigned attributes_of(const struct stat& info, const std::string& name);
@@ -63,66 +71,6 @@ bool is_readonly_entry(const struct stat& info);
 
 // The identity of an entry from its stat data.
 FileId id_of(const struct stat& info);
-
-// Whether a /proc entry's name is a process id.
-bool is_pid(const char* name);
-// The whole text of a small file such as /proc/PID/status; "" when it cannot be read.
-std::string read_small_file(const std::string& path);
-
-// How a look through one process's open descriptors ended.
-enum class DescriptorLook {
-  finished,  // every descriptor that could be examined was visited
-  stopped,   // the visitor asked to stop
-  refused,   // this process may not look into that one
-};
-
-// Calls visit(info) with the stat data of each file a process holds open (its /proc
-// folder open as `process_folder`), until visit returns true. A process that ended
-// meanwhile, or closed a descriptor, simply has fewer.
-template <class Visit>
-DescriptorLook look_through_descriptors(int process_folder, Visit visit) {
-  const int folder = openat(process_folder, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0)
-    return errno == EACCES || errno == EPERM ? DescriptorLook::refused : DescriptorLook::finished;
-  OpenDir descriptors(fdopendir(folder));
-  if (!descriptors) {
-    close(folder);
-    return DescriptorLook::finished;
-  }
-  struct stat info {};
-  while (const dirent* fd = readdir(descriptors.get())) {
-    if (fd->d_name[0] == '.') continue;
-    if (fstatat(folder, fd->d_name, &info, 0) != 0) {
-      if (errno == EACCES || errno == EPERM) return DescriptorLook::refused;
-      continue;
-    }
-    if (visit(info)) return DescriptorLook::stopped;
-  }
-  return DescriptorLook::finished;
-}
-
-// Whether a process other than this one has the file or folder open, or the folder as
-// its current directory, found through /proc. Processes whose descriptors cannot be
-// read are not seen.
-bool open_in_other_process(const FileId& entry);
-
-// Whether any other open of a regular file exists, in any process: `fd` is this
-// process's only open of it (the share mode keeps its other opens out). Asks the kernel
-// where it can answer, /proc otherwise.
-bool open_elsewhere(int fd, const FileId& file);
-// The same for a regular file at a resolved path that this process does not hold open.
-bool open_elsewhere(const std::string& path, const FileId& file);
-
-// A walk through folders begins: the next census is taken anew, whatever its age.
-void start_census_afresh();
-// Remembers that a folder was just listed: it is being emptied, so the deletions and
-// removals in it may share one census of open entries (taken at most every half second)
-// instead of one look through /proc each.
-void note_folder_listed(const FileId& folder);
-// As open_in_other_process for an entry of `folder` (or, for a folder being removed,
-// the folder itself); when `folder` was listed recently, the shared census answers when
-// it saw the entry open nowhere.
-bool open_elsewhere_in_listed_folder(const FileId& folder, const FileId& entry);
 
 LocalDateTime to_local(std::int64_t seconds, long nanoseconds);
 

@@ -116,12 +116,11 @@ void ReadView::release() {
 }
 
 bool ReadView::cover(int fd, std::uint64_t end) {
-  if (!checked_) {
-    checked_ = true;
-    usable_ = on_local_file_system(fd);
-    if (usable_) install_bus_handler();
+  if (use_ == Use::unchecked) {
+    use_ = on_local_file_system(fd) ? Use::usable : Use::unusable;
+    if (use_ == Use::usable) install_bus_handler();
   }
-  if (!usable_) return false;
+  if (use_ != Use::usable) return false;
   struct stat info {};
   if (fstat(fd, &info) != 0) return false;
   const auto size = static_cast<std::uint64_t>(info.st_size);
@@ -133,7 +132,7 @@ bool ReadView::cover(int fd, std::uint64_t end) {
     const std::size_t length = page_rounded(size + size / 2 + 64 * 1024);
     void* address = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
     if (address == MAP_FAILED) {
-      usable_ = false;
+      use_ = Use::unusable;
       return false;
     }
     base_ = static_cast<unsigned char*>(address);

@@ -41,11 +41,14 @@ class ReadView {
   // Maps the file as it is now so that it covers [0, end); false when it cannot.
   bool cover(int fd, std::uint64_t end);
 
+  // Whether reads may be served from a mapping: not known until the first read that could
+  // be; then for the life of the open, unless a mapping fails.
+  enum class Use { unchecked, usable, unusable };
+
   unsigned char* base_ = nullptr;
   std::size_t mapped_ = 0;      // bytes of address space mapped, beyond the end of the file
   std::uint64_t readable_ = 0;  // bytes known to lie both in the file and in the mapping
-  bool checked_ = false;        // the file system was looked at
-  bool usable_ = false;         // the file system is local and the file can be mapped
+  Use use_ = Use::unchecked;    // usable: the file system is local and the file can be mapped
 };
 
 }  // namespace os::posix

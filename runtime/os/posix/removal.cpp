@@ -5,9 +5,11 @@
 
 #include <cerrno>
 
+#include "runtime/os/posix/open_elsewhere.h"
+
 namespace os::posix {
 
-WinCode delete_entry(const std::string& spelled) {
+WinCode delete_file_at(const std::string& spelled) {
   auto found = existing_entry(spelled);
   if (!found.ok()) return found.code();
   const std::string& path = found->path;
@@ -19,7 +21,7 @@ WinCode delete_entry(const std::string& spelled) {
   return unlink(path.c_str()) == 0 ? code::ok : from_errno(errno);
 }
 
-WinCode remove_folder(const std::string& spelled) {
+WinCode remove_folder_at(const std::string& spelled) {
   auto found = existing_path(spelled);
   if (!found.ok()) return found.code();
   const std::string& path = found.value();
@@ -39,7 +41,7 @@ WinCode remove_folder(const std::string& spelled) {
   return errno == EEXIST ? code::dir_not_empty : from_errno(errno);
 }
 
-WinCode make_folder(const std::string& spelled) {
+WinCode make_folder_at(const std::string& spelled) {
   auto resolved = resolve_path(spelled);
   if (!resolved.ok()) return resolved.code();
   if (resolved->missing == code::ok) return code::already_exists;

@@ -1,6 +1,7 @@
 #include "runtime/os/win32/entries.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "runtime/os/listing_order.h"
 
@@ -49,7 +50,7 @@ LocalDateTime to_local(const FILETIME& utc) {
 
 DirEntry entry_from(std::wstring_view name, DWORD native, std::uint64_t size, const FILETIME& modified) {
   DirEntry entry;
-  entry.name = to_narrow(name);
+  entry.name = system_text(name);
   entry.attributes = attributes_from(native);
   entry.size = (native & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : size;
   entry.modified = to_local(modified);
@@ -68,6 +69,39 @@ Result<FileId> handle_id(HANDLE handle) {
   if (!GetFileInformationByHandle(handle, &info)) return Result<FileId>::failure(last_error());
   return FileId{info.dwVolumeSerialNumber,
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+namespace {
+
+// The path of an open handle on its volume, as the system resolves it ("\\dir\\name");
+// empty when the system cannot tell. Unlike the final path, it has no length limit under
+// Wine.
+std::wstring path_on_volume(HANDLE handle) {
+  // Most paths fit the first buffer; the second holds the longest there is.
+  for (const std::size_t units : {std::size_t{512}, std::size_t{32768}}) {
+    std::vector<std::uint64_t> buffer((sizeof(FILE_NAME_INFO) + units * sizeof(wchar_t)) / 8 + 1);
+    const auto bytes = static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t));
+    if (GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), bytes)) {
+      const auto* info = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
+      return std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
+    }
+    if (GetLastError() != ERROR_MORE_DATA) break;
+  }
+  return std::wstring();
+}
+
+}  // namespace
+
+bool is_entry_of(HANDLE opened, HANDLE folder, std::wstring_view name) {
+  auto entry_id = handle_id(opened), folder_id = handle_id(folder);
+  if (!entry_id.ok() || !folder_id.ok() || entry_id->device != folder_id->device) return false;
+  const std::wstring entry = path_on_volume(opened);
+  std::wstring expected = path_on_volume(folder);
+  if (entry.empty() || expected.empty()) return false;
+  if (expected.back() != L'\\') expected += L'\\';
+  expected += name;
+  return CompareStringOrdinal(entry.data(), static_cast<int>(entry.size()), expected.data(),
+                              static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
 }
 
 WinCode delete_through(HANDLE handle) {

@@ -19,6 +19,7 @@ class Win32File final : public FileHandle {
   WinCode lock(std::uint64_t start, std::uint64_t length, LockWait wait) override;
   WinCode unlock(std::uint64_t start, std::uint64_t length) override;
   bool opened_shared() const override { return shared_; }
+  Result<FileId> id() const override { return handle_id(handle_.get()); }
   Result<std::unique_ptr<MappedBytes>> map(std::size_t size) override;
 
   HANDLE native() const { return handle_.get(); }

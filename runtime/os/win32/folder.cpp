@@ -6,8 +6,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "runtime/os/folded_lookup.h"
 #include "runtime/os/listing_order.h"
-#include "runtime/text/ascii.h"
 
 namespace os::win32 {
 
@@ -39,16 +39,14 @@ class Win32Folder final : public FolderHandle {
   Result<std::string> find(const std::string& spelled) override {
     WinCode failure = refresh();
     if (failure != code::ok) return Result<std::string>::failure(failure);
-    std::optional<std::string> found;
-    for (const auto& entry : listed_) {
-      if (is_dot_entry(entry.name)) continue;
-      std::string name = to_narrow(entry.name);
-      if (!rt::equal_ignoring_case(name, spelled)) continue;
-      if (found) return Result<std::string>::failure(code::invalid_name);
-      found = std::move(name);
-    }
-    if (!found) return Result<std::string>::failure(code::file_not_found);
-    return *found;
+    std::size_t at = 0;
+    std::string name;
+    return find_folded(spelled, [&]() -> std::optional<std::string_view> {
+      while (at < listed_.size() && is_dot_entry(listed_[at].name)) ++at;
+      if (at == listed_.size()) return std::nullopt;
+      name = system_text(listed_[at++].name);
+      return name;
+    });
   }
 
   Result<DirEntry> describe(const std::string& name) override {
@@ -128,10 +126,12 @@ class Win32Folder final : public FolderHandle {
 
   // The entry `name` as this folder's listing shows it: the last listing when it holds
   // the name and `fresh` is not asked, otherwise a new one. 123 for a name that cannot
-  // reach a file (a "?" left by the name conversion), 2 when there is none.
+  // reach a file (no system text of a listed name, or holding a separator or a
+  // wildcard), 2 when there is none.
   Result<ListedEntry> look_up(const std::string& name, bool fresh) {
-    const std::wstring wide = to_wide(name);
-    if (!is_valid_entry_name(wide)) return Result<ListedEntry>::failure(code::invalid_name);
+    const std::optional<std::wstring> given = system_name(name);
+    if (!given || !is_valid_entry_name(*given)) return Result<ListedEntry>::failure(code::invalid_name);
+    const std::wstring& wide = *given;
     auto found = by_name_.find(wide);
     if (fresh || found == by_name_.end()) {
       WinCode failure = refresh();
@@ -143,10 +143,12 @@ class Win32Folder final : public FolderHandle {
   }
 
   // Opens the entry `name` and makes sure the open reached the entry the listing shows,
-  // itself: the same file, and a link as a link. Where they differ the entry changed
-  // since it was listed, so the listing is read again once; where they still differ
-  // the system followed a link it was told not to (Wine follows every link), and the
-  // entry is refused (5) rather than what lies behind it touched.
+  // itself: the same file, a link as a link, and by the system's own account this
+  // folder's entry of that name. Where they differ the entry changed since it was
+  // listed, so the listing is read again once; where they still differ the system
+  // followed a link it was told not to (Wine follows every link, and shows a Unix link
+  // to a file as the file itself), and the entry is refused (5) rather than what lies
+  // behind it touched.
   Result<OpenedEntry> open_entry(const std::string& name, ACCESS_MASK access, ULONG options) {
     for (bool fresh : {false, true}) {
       auto entry = look_up(name, fresh);
@@ -170,13 +172,15 @@ class Win32Folder final : public FolderHandle {
     return id.ok() && id->inode == entry.index ? code::sharing_violation : code::ok;
   }
 
-  static bool reached_itself(HANDLE opened, const ListedEntry& entry) {
+  bool reached_itself(HANDLE opened, const ListedEntry& entry) const {
     DWORD attributes = 0;
     if (!handle_attributes(opened, attributes) || is_link(attributes) != is_link(entry.attributes))
       return false;
-    if (entry.index == 0) return true;
-    auto id = handle_id(opened);
-    return id.ok() && id->inode == entry.index;
+    if (entry.index != 0) {
+      auto id = handle_id(opened);
+      if (!id.ok() || id->inode != entry.index) return false;
+    }
+    return is_entry_of(opened, handle_.get(), entry.name);
   }
 
   Handle handle_;

@@ -67,7 +67,7 @@ Result<std::string> resolve_spelling(const std::string& spelled) {
     if (end < full.size()) resolved += L'\\';
     start = end + 1;
   }
-  return to_narrow(shown(resolved));
+  return system_text(shown(resolved));
 }
 
 }  // namespace os::win32

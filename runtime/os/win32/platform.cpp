@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "runtime/os/file_copy.h"
 #include "runtime/os/win32/copy.h"
 #include "runtime/os/win32/entries.h"
 #include "runtime/os/win32/file.h"
@@ -34,7 +35,7 @@ class MutexGuard final : public InstanceGuard {
   // Object names stop at MAX_PATH characters; a longer program path keeps its start
   // and gets a digest of the whole in place of the rest.
   static std::wstring object_name(const std::string& name) {
-    std::wstring wide = to_wide(name);
+    std::wstring wide = wide_with_replacement(name);
     constexpr std::size_t longest = 200;
     if (wide.size() <= longest) return wide;
     return wide.substr(0, longest - 20) + L":" + std::to_wstring(std::hash<std::wstring>{}(wide));
@@ -68,7 +69,11 @@ class Win32Platform final : public Platform {
   }
   WinCode delete_file(const std::string& path) override { return delete_file_at(path); }
   WinCode copy_file(const std::string& source, const std::string& target) override {
-    return copy_over(source, target);
+    return copy_over(*this, source, target, nullptr, replace_target);
+  }
+  WinCode copy_file_if_unchanged(const std::string& source, const std::string& target,
+                                 const std::string& unchanged_from) override {
+    return copy_over(*this, source, target, &unchanged_from, replace_target);
   }
   WinCode make_dir(const std::string& path) override { return make_folder_at(path); }
   WinCode remove_dir(const std::string& path) override { return remove_folder_at(path); }
@@ -84,22 +89,29 @@ class Win32Platform final : public Platform {
 
   std::optional<std::string> get_env(const std::string& name) override {
     if (name.empty()) return std::nullopt;
-    const std::wstring wide = to_wide(name);
+    const std::wstring wide = wide_with_replacement(name);
     SetLastError(0);
     std::wstring value = filled_text(
         [&](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(wide.c_str(), buffer, size); });
     if (value.empty() && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-    return to_narrow(value);
+    return to_code_page(value);
+  }
+
+  std::string user_language() override {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    const int length = GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
+    return length > 1 ? system_text(std::wstring_view(name, static_cast<std::size_t>(length - 1)))
+                      : std::string();
   }
 
   std::string executable_path() override {
     // A name that fills the buffer was cut short: the buffer grows.
-    return to_narrow(
+    return system_text(
         filled_text([](wchar_t* buffer, DWORD size) { return GetModuleFileNameW(nullptr, buffer, size); }));
   }
 
   std::string current_directory() override {
-    return to_narrow(
+    return system_text(
         filled_text([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); }));
   }
 
@@ -145,7 +157,7 @@ class Win32Platform final : public Platform {
     if (RtlGetVersion(&version) != 0) return "Windows";
     std::string name =
         "Windows " + std::to_string(version.dwMajorVersion) + "." + std::to_string(version.dwMinorVersion);
-    const std::string service_pack = to_narrow(version.szCSDVersion);
+    const std::string service_pack = system_text(version.szCSDVersion);
     return service_pack.empty() ? name : name + " " + service_pack;
   }
 

@@ -63,11 +63,8 @@ void ReadView::release() {
 }
 
 bool ReadView::cover(HANDLE file, std::uint64_t end) {
-  if (!checked_) {
-    checked_ = true;
-    usable_ = on_local_disk(file);
-  }
-  if (!usable_) return false;
+  if (use_ == Use::unchecked) use_ = on_local_disk(file) ? Use::usable : Use::unusable;
+  if (use_ != Use::usable) return false;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size)) return false;
   const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
@@ -77,14 +74,14 @@ bool ReadView::cover(HANDLE file, std::uint64_t end) {
   // is; records appended later are viewed afresh when a read first reaches them.
   HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
   if (mapping == nullptr) {
-    usable_ = false;
+    use_ = Use::unusable;
     return false;
   }
   // The view keeps the mapping object, and the file, alive on its own.
   void* address = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(bytes));
   CloseHandle(mapping);
   if (address == nullptr) {
-    usable_ = false;
+    use_ = Use::unusable;
     return false;
   }
   base_ = static_cast<const unsigned char*>(address);

@@ -38,10 +38,13 @@ class ReadView {
   // Views the file as it is now so that the view covers [0, end); false when it cannot.
   bool cover(HANDLE file, std::uint64_t end);
 
+  // Whether reads may be served from a view: not known until the first read that could be;
+  // then for the life of the open, unless a view fails.
+  enum class Use { unchecked, usable, unusable };
+
   const unsigned char* base_ = nullptr;
   std::uint64_t viewed_ = 0;  // bytes the view covers, all of them in the file
-  bool checked_ = false;      // the file's disk was looked at
-  bool usable_ = false;       // the disk is local and the file can be viewed
+  Use use_ = Use::unchecked;  // usable: the disk is local and the file can be viewed
 };
 
 // Whether a handle's file lies on a disk of this machine: not on a network share (a

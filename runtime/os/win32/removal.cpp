@@ -13,9 +13,23 @@ namespace {
 
 bool is_link(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
+// Whether the open handle is the entry the path names in its folder, not a file a link
+// there leads to. The folders above are followed, as a path is.
+bool opened_itself(HANDLE opened, const std::wstring& path) {
+  const std::size_t cut = path.find_last_of(L'\\');
+  if (cut == std::wstring::npos) return false;
+  std::wstring folder = path.substr(0, cut);
+  if (folder.back() == L':') folder += L'\\';  // a drive's root
+  Handle parent(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return parent.valid() && is_entry_of(opened, parent.get(), std::wstring_view(path).substr(cut + 1));
+}
+
 // Opens the entry at path for deletion as the attributes describe it. A link that
-// opens as something else was followed (Wine follows every link): refused with 5, so
-// that nothing behind a link is ever deleted.
+// opens as something else, or an open that reached another file than the entry, was
+// followed (Wine follows every link): refused with 5, so that nothing behind a link is
+// ever deleted.
 Result<Handle> open_for_deletion(const std::wstring& path, DWORD attributes, DWORD more_access) {
   Handle handle(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | more_access,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -23,7 +37,8 @@ Result<Handle> open_for_deletion(const std::wstring& path, DWORD attributes, DWO
   if (!handle.valid()) return Result<Handle>::failure(last_error());
   DWORD opened = 0;
   if (!handle_attributes(handle.get(), opened)) return Result<Handle>::failure(last_error());
-  if (is_link(opened) != is_link(attributes)) return Result<Handle>::failure(code::access_denied);
+  if (is_link(opened) != is_link(attributes) || !opened_itself(handle.get(), path))
+    return Result<Handle>::failure(code::access_denied);
   return handle;
 }
 

@@ -84,7 +84,7 @@ class OutputBuffer final : public std::streambuf {
       return;
     }
     std::string bytes;
-    for (char c : to_narrow(wide)) {
+    for (char c : to_code_page(wide)) {
       if (c == '\n') bytes += '\r';
       bytes += c;
     }
@@ -118,7 +118,7 @@ class InputBuffer final : public std::streambuf {
       char bytes[4096];
       DWORD got = 0;
       if (!ReadFile(in, bytes, sizeof bytes, &got, nullptr) || got == 0) return false;
-      wide = to_wide(std::string_view(bytes, got));
+      wide = from_code_page(std::string_view(bytes, got));
     }
     text_.clear();
     for (char c : to_utf8(wide)) {

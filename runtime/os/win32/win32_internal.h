@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,11 +50,20 @@ class Handle {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-// Names between the runtime's code page and UTF-16, through the system's conversion.
-// A character the code page lacks becomes "?" when it is above 255 and its low byte
-// otherwise; no similar-looking character is ever put in its place.
-std::wstring to_wide(std::string_view text);
-std::string to_narrow(std::wstring_view text);
+// Names between the system's UTF-16 and system text (see os.h), both ways without
+// loss. system_name refuses text that no UTF-16 name gives (invalid UTF-8, a surrogate
+// pair spelled as two sequences): such a text reaches no file. wide_with_replacement
+// reads each invalid byte as U+FFFD, for texts that only name something (a variable, an
+// object) or are shown.
+std::optional<std::wstring> system_name(std::string_view text);
+std::wstring wide_with_replacement(std::string_view text);
+std::string system_text(std::wstring_view wide);
+
+// UTF-16 in the runtime's code page and back, for what is shown or read as 8-bit text
+// (log lines, screens, a console's output sent to a file). A character the code page
+// lacks becomes "?"; no similar-looking character is ever put in its place.
+std::string to_code_page(std::wstring_view wide);
+std::wstring from_code_page(std::string_view bytes);
 
 // The system's form of a spelled path: absolute, "\"-separated, without "." and ".."
 // and with the long-path prefix ("\\?\C:\..." or "\\?\UNC\server\share\..."), so that
@@ -61,8 +71,7 @@ std::string to_narrow(std::wstring_view text);
 Result<std::wstring> system_path(const std::string& spelled);
 
 // Whether a single entry name can reach a file: names holding a separator, a wildcard
-// or another character Windows refuses in names (a "?" left by the name conversion
-// among them) cannot.
+// or another character Windows refuses in names cannot.
 bool is_valid_entry_name(std::wstring_view name);
 
 // Attribute bits from the native ones. A reparse point is a link (L) and never a
@@ -75,6 +84,14 @@ DirEntry entry_from(std::wstring_view name, DWORD native, std::uint64_t size, co
 bool handle_attributes(HANDLE handle, DWORD& attributes);
 // Which file an open handle is: volume serial number and file index.
 Result<FileId> handle_id(HANDLE handle);
+
+// Whether the open handle `opened` is the entry `name` of the open folder by the path
+// the system resolves it to: on the folder's volume, at the folder's path and that name
+// (letters compared without regard to case). Wine opens what a link points to even when
+// told to open the link itself, and shows a Unix link to a file as that file, with its
+// attributes and file index: only the resolved path tells that the handle reached
+// another file than the entry. False when it cannot be told.
+bool is_entry_of(HANDLE opened, HANDLE folder, std::wstring_view name);
 
 // Deletes what an open handle names (opened with DELETE access): removed for good when
 // the system offers it, otherwise when the last handle to it closes.

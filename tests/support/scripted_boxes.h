@@ -1,0 +1,40 @@
+// The tests' box responder, which the window layer's library does not carry.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "ui/boxes.h"
+
+namespace ui {
+
+// Answers from a script queued in advance and records every box, in order.
+//  - OK boxes are answered OK and take nothing from the queue.
+//  - A yes_no box takes the next queued answer; with none queued it throws
+//    std::logic_error (a script that did not expect the question).
+//  - A wait box takes the next queued wait script: poll up to `polls` times, sleeping
+//    poll_interval_ms between polls (through the platform, so a test platform can
+//    skip the sleep), then press the button. With none queued it polls until poll
+//    returns true, at most unanswered_wait_polls times, then throws std::logic_error.
+class ScriptedBoxes final : public BoxResponder {
+ public:
+  void queue_answer(bool yes);
+  void queue_wait_cancel_after(int polls);
+
+  const std::vector<BoxRequest>& boxes() const { return boxes_; }
+  std::size_t pending_answers() const { return answers_.size() + waits_.size(); }
+
+  int poll_interval_ms = 25;
+  int unanswered_wait_polls = 100000;
+
+  BoxAnswer show(const BoxRequest& box) override;
+  bool wait(const BoxRequest& box, const std::function<bool()>& poll) override;
+
+ private:
+  std::vector<BoxRequest> boxes_;
+  std::deque<bool> answers_;
+  std::deque<int> waits_;
+};
+
+}  // namespace ui

@@ -1,0 +1,40 @@
+#include "tests/support/win32_access.h"
+
+#include <commctrl.h>
+
+#include "ui/core/registry.h"
+#include "ui/win32/win32_controls.h"
+#include "ui/win32/win32_window.h"
+
+namespace ui::win32 {
+
+HWND window_handle(std::string_view window) {
+  core::Window* found = core::find_window(window);
+  auto* port = found == nullptr ? nullptr : dynamic_cast<Win32Window*>(found->port.get());
+  return port == nullptr ? nullptr : port->handle();
+}
+
+HWND control_handle(std::string_view window, std::string_view control) {
+  core::Window* parent = core::find_window(window);
+  core::Control* found = parent == nullptr ? nullptr : core::find_control(*parent, control);
+  auto* port = found == nullptr ? nullptr : dynamic_cast<Win32Control*>(&found->port());
+  return port == nullptr ? nullptr : port->handle();
+}
+
+std::wstring window_text(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// The list's images are the grid's pictures in the order defined: "ne", "da".
+std::string row_picture(HWND list, int row) {
+  LVITEMW item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  if (item.iImage == I_IMAGENONE) return std::string();
+  return item.iImage == 0 ? "ne" : item.iImage == 1 ? "da" : "another picture";
+}
+
+}  // namespace ui::win32
