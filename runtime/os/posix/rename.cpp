@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include "runtime/os/posix/open_elsewhere.h"
+
 namespace os::posix {
 
 namespace {
