@@ -62,8 +62,9 @@ inline constexpr WinCode dir_not_empty = 145;
 inline constexpr WinCode already_exists = 183;
 inline constexpr WinCode filename_too_long = 206;
 inline constexpr WinCode file_too_large = 223;
-inline constexpr WinCode directory = 267;      // "the directory name is invalid": not a folder
-inline constexpr WinCode file_invalid = 1006;  // the file was changed from outside meanwhile
+inline constexpr WinCode directory = 267;       // "the directory name is invalid": not a folder
+inline constexpr WinCode delete_pending = 303;  // deleted, its name kept while another program holds it
+inline constexpr WinCode file_invalid = 1006;   // the file was changed from outside meanwhile
 inline constexpr WinCode io_device = 1117;
 inline constexpr WinCode privilege_not_held = 1314;
 inline constexpr WinCode timeout = 1460;
@@ -125,6 +126,15 @@ struct LocalDateTime {
   int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
+// An exact point in time, as the file system keeps it: seconds since 1970-01-01 00:00
+// UTC (negative before) and the nanoseconds after that second (Windows keeps them to
+// 100 ns).
+struct FileTime {
+  std::int64_t seconds = 0;
+  std::uint32_t nanoseconds = 0;
+  bool operator==(const FileTime&) const = default;
+};
+
 // Entry attributes as Windows reports them, in the order of the attribute letters.
 // POSIX reports them from the entry's own data: R no write permission bit, H a name
 // beginning with ".", S a socket, FIFO, device or a name holding "\", A every regular
@@ -161,9 +171,10 @@ struct MountId {
 };
 
 struct DirEntry {
-  std::string name;        // the entry's name as bytes, without its folder
-  std::uint64_t size = 0;  // 0 for folders
-  LocalDateTime modified;
+  std::string name;         // the entry's name as bytes, without its folder
+  std::uint64_t size = 0;   // 0 for folders
+  LocalDateTime modified;   // as the routines show it
+  FileTime modified_exact;  // the same moment, exactly: to compare, keep and set again
   unsigned attributes = 0;
 };
 
@@ -253,11 +264,79 @@ class FolderHandle {
   // process has it open or as its current directory, 5 when `name` is now another entry
   // or the folder is read-only.
   virtual WinCode remove_folder(const std::string& name, const FolderHandle& emptied) = 0;
+  // Opens the regular file `name` for reading while others keep reading, writing and
+  // deleting it; never through a link. 2 when missing, 267 for a folder, 5 for a link, a
+  // FIFO, socket or device, 32 while another program holds the file with no sharing.
+  virtual Result<File> open_entry_for_reading(const std::string& name) = 0;
+  // Whether another program holds the entry (file or folder) open as a deletion of it
+  // would find: on POSIX by the look at other processes' opens that delete_entry and
+  // remove_folder consult; on Windows by an open with no sharing at all, closed at once,
+  // that the system refuses with 32. A link, FIFO, socket or device is never held. 2 when
+  // missing; 303 for an entry deleted already whose name stays until the last program
+  // holding it lets go (Windows). Changes nothing.
+  virtual Result<bool> held_by_another_program(const std::string& name) = 0;
+  // Makes the subfolder `name` and opens it: 183 when an entry of that name exists.
+  virtual Result<Folder> create_folder(const std::string& name) = 0;
+  // Makes the file `name` and opens it for reading and writing, keeping every other open
+  // out until it is closed: 80 when an entry of that name exists (a link too: nothing is
+  // ever created through one).
+  virtual Result<File> create_file(const std::string& name) = 0;
+  // Gives the entry `from` (a link as a link) the name `to` in this folder, never
+  // replacing another entry (183; a new spelling of `from` itself is no other entry),
+  // and has the change reach the disk before it returns. 2 when `from` is missing, 32
+  // while another program holds the file `from` open (on POSIX where it is seen).
+  virtual WinCode rename_entry(const std::string& from, const std::string& to) = 0;
+  // Sets the modification time of the file or folder `name` and whether it is read-only
+  // (POSIX: every write permission bit taken away, or the owner's given back when none is
+  // left). 2 when missing, 5 for a link, FIFO, socket or device, which are never
+  // changed, nor what a link leads to.
+  virtual WinCode set_entry_time_and_read_only(const std::string& name, const FileTime& modified,
+                                               bool read_only) = 0;
   // Which folder this is.
   virtual FileId id() const = 0;
   // The mount the folder lies on, as it was when the folder was opened. Windows: its
   // volume; a mount point there is a reparse point, which open_folder never opens.
   virtual MountId mount() const { return MountId{id().device, 0}; }
+};
+
+// Forwards every call to another open folder; tests derive from it and override the
+// calls they want to observe or fail. A folder opened through it is the target's own
+// unless open_folder is overridden too. The layer knows an emptied folder by its id(),
+// which a wrapper gives as its target's, so a wrapped folder may be removed as emptied.
+class FolderWrapper : public FolderHandle {
+ public:
+  explicit FolderWrapper(Folder target) : target_(std::move(target)) {}
+  Result<std::vector<DirEntry>> list() override { return target_->list(); }
+  Result<std::string> find(const std::string& spelled) override { return target_->find(spelled); }
+  Result<DirEntry> describe(const std::string& name) override { return target_->describe(name); }
+  Result<Folder> open_folder(const std::string& name) override { return target_->open_folder(name); }
+  WinCode delete_entry(const std::string& name) override { return target_->delete_entry(name); }
+  WinCode remove_folder(const std::string& name, const FolderHandle& emptied) override {
+    return target_->remove_folder(name, emptied);
+  }
+  Result<File> open_entry_for_reading(const std::string& name) override {
+    return target_->open_entry_for_reading(name);
+  }
+  Result<bool> held_by_another_program(const std::string& name) override {
+    return target_->held_by_another_program(name);
+  }
+  Result<Folder> create_folder(const std::string& name) override { return target_->create_folder(name); }
+  Result<File> create_file(const std::string& name) override { return target_->create_file(name); }
+  WinCode rename_entry(const std::string& from, const std::string& to) override {
+    return target_->rename_entry(from, to);
+  }
+  WinCode set_entry_time_and_read_only(const std::string& name, const FileTime& modified,
+                                       bool read_only) override {
+    return target_->set_entry_time_and_read_only(name, modified, read_only);
+  }
+  FileId id() const override { return target_->id(); }
+  MountId mount() const override { return target_->mount(); }
+
+ protected:
+  FolderHandle& target() { return *target_; }
+
+ private:
+  Folder target_;
 };
 
 // Held for the life of the process; the operating system releases it when the

@@ -22,10 +22,10 @@ struct FolderChanges {
   std::function<void(const std::string& where)> before_listing;
 };
 
-class SeamFolder final : public os::FolderHandle {
+class SeamFolder final : public os::FolderWrapper {
  public:
   SeamFolder(os::Folder real, std::string where, const FolderChanges& changes)
-      : real_(std::move(real)), where_(std::move(where)), changes_(changes) {}
+      : os::FolderWrapper(std::move(real)), where_(std::move(where)), changes_(changes) {}
 
   static os::Result<os::Folder> wrap(os::Result<os::Folder> opened, const std::string& where,
                                      const FolderChanges& changes) {
@@ -35,25 +35,17 @@ class SeamFolder final : public os::FolderHandle {
 
   os::Result<std::vector<os::DirEntry>> list() override {
     if (changes_.before_listing) changes_.before_listing(where_);
-    return real_->list();
+    return target().list();
   }
-  os::Result<std::string> find(const std::string& spelled) override { return real_->find(spelled); }
-  os::Result<os::DirEntry> describe(const std::string& name) override { return real_->describe(name); }
   os::Result<os::Folder> open_folder(const std::string& name) override {
-    return wrap(real_->open_folder(name), where_.empty() ? name : where_ + "/" + name, changes_);
+    return wrap(target().open_folder(name), where_.empty() ? name : where_ + "/" + name, changes_);
   }
-  os::WinCode delete_entry(const std::string& name) override { return real_->delete_entry(name); }
-  os::WinCode remove_folder(const std::string& name, const os::FolderHandle& emptied) override {
-    return real_->remove_folder(name, static_cast<const SeamFolder&>(emptied).real());
-  }
-  os::FileId id() const override { return real_->id(); }
   os::MountId mount() const override {
-    return changes_.mount ? changes_.mount(where_, real_->mount()) : real_->mount();
+    const os::MountId real = os::FolderWrapper::mount();
+    return changes_.mount ? changes_.mount(where_, real) : real;
   }
-  const os::FolderHandle& real() const { return *real_; }
 
  private:
-  os::Folder real_;
   std::string where_;
   const FolderChanges& changes_;
 };

@@ -200,3 +200,101 @@ TEST(MappedInodeTest, AMappingOfTheSameInodeOnAnotherFileSystemHoldsNothingElse)
 }
 
 }  // namespace
+
+namespace {
+
+// Entries that only POSIX folders hold, and links the way POSIX makes them: none is ever
+// read, dated or made writable, nor is anything reached through it; a FIFO is never
+// opened, so nothing waits for a writer that never comes.
+enum class Special { fifo, link_to_file, dangling_link, link_to_folder };
+enum class Operation { open_for_reading, held, set_time, create_file, create_folder, rename };
+
+struct SpecialCase {
+  const char* name;
+  Special entry;
+  Operation operation;
+  os::WinCode code;
+};
+
+class SpecialEntryTest : public ::testing::TestWithParam<SpecialCase> {
+ protected:
+  TempDir tree;
+
+  void make(Special entry) {
+    tree.make_dirs("m");
+    tree.write("outside/target.txt", "outside");
+    chmod((tree / "outside/target.txt").c_str(), 0644);
+    const std::string at = tree / "m/e";
+    int made = 0;
+    if (entry == Special::fifo) made = mkfifo(at.c_str(), 0644);
+    if (entry == Special::link_to_file) made = symlink((tree / "outside/target.txt").c_str(), at.c_str());
+    if (entry == Special::dangling_link) made = symlink((tree / "outside/none.txt").c_str(), at.c_str());
+    if (entry == Special::link_to_folder) made = symlink((tree / "outside").c_str(), at.c_str());
+    ASSERT_EQ(made, 0);
+  }
+
+  os::WinCode run(os::FolderHandle& folder, Operation operation) {
+    switch (operation) {
+      case Operation::open_for_reading:
+        return folder.open_entry_for_reading("e").code();
+      case Operation::held: {
+        auto held = folder.held_by_another_program("e");
+        return held.ok() && held.value() ? os::code::sharing_violation : held.code();
+      }
+      case Operation::set_time:
+        return folder.set_entry_time_and_read_only("e", os::FileTime{86400, 0}, true);
+      case Operation::create_file:
+        return folder.create_file("e").code();
+      case Operation::create_folder:
+        return folder.create_folder("e").code();
+      case Operation::rename:
+        return folder.rename_entry("e", "renamed");
+    }
+    return os::code::gen_failure;
+  }
+};
+
+TEST_P(SpecialEntryTest, IsNeverFollowedOrOpened) {
+  const SpecialCase& row = GetParam();
+  make(row.entry);
+  struct stat target_before {};
+  ASSERT_EQ(stat((tree / "outside/target.txt").c_str(), &target_before), 0);
+  auto folder = os::platform().open_folder(tree / "m");
+  ASSERT_TRUE(folder.ok());
+  EXPECT_EQ(run(*folder.value(), row.operation), row.code);
+
+  struct stat own {
+  }, target_after{};
+  const std::string now_at = tree / (row.operation == Operation::rename ? "m/renamed" : "m/e");
+  ASSERT_EQ(lstat(now_at.c_str(), &own), 0) << "the entry itself stays";
+  EXPECT_EQ(row.entry == Special::fifo, S_ISFIFO(own.st_mode));
+  ASSERT_EQ(stat((tree / "outside/target.txt").c_str(), &target_after), 0);
+  EXPECT_EQ(target_after.st_mode, target_before.st_mode);
+  EXPECT_EQ(target_after.st_mtim.tv_sec, target_before.st_mtim.tv_sec);
+  EXPECT_EQ(tree.read("outside/target.txt"), "outside");
+  EXPECT_FALSE(tree.exists("outside/none.txt"));
+  EXPECT_FALSE(tree.exists("outside/e"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpecialEntryTest,
+    ::testing::Values(
+        SpecialCase{"FifoNotRead", Special::fifo, Operation::open_for_reading, os::code::access_denied},
+        SpecialCase{"FifoNeverHeld", Special::fifo, Operation::held, os::code::ok},
+        SpecialCase{"FifoNotDated", Special::fifo, Operation::set_time, os::code::access_denied},
+        SpecialCase{"FifoNotReplacedByFile", Special::fifo, Operation::create_file, os::code::file_exists},
+        SpecialCase{"FileLinkNotRead", Special::link_to_file, Operation::open_for_reading,
+                    os::code::access_denied},
+        SpecialCase{"FileLinkNeverHeld", Special::link_to_file, Operation::held, os::code::ok},
+        SpecialCase{"FileLinkNotDated", Special::link_to_file, Operation::set_time, os::code::access_denied},
+        SpecialCase{"FileLinkRenamedAsLink", Special::link_to_file, Operation::rename, os::code::ok},
+        SpecialCase{"DanglingLinkNotCreatedThrough", Special::dangling_link, Operation::create_file,
+                    os::code::file_exists},
+        SpecialCase{"DanglingLinkNotMadeAFolder", Special::dangling_link, Operation::create_folder,
+                    os::code::already_exists},
+        SpecialCase{"FolderLinkNotDated", Special::link_to_folder, Operation::set_time,
+                    os::code::access_denied},
+        SpecialCase{"FolderLinkRenamedAsLink", Special::link_to_folder, Operation::rename, os::code::ok}),
+    [](const ::testing::TestParamInfo<SpecialCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

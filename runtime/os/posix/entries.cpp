@@ -18,6 +18,7 @@ DirEntry entry_from(const struct stat& info, const std::string& name) {
   entry.attributes = attributes_of(info, name);
   entry.size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
   entry.modified = to_local(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+  entry.modified_exact = FileTime{info.st_mtim.tv_sec, static_cast<std::uint32_t>(info.st_mtim.tv_nsec)};
   return entry;
 }
 

@@ -33,6 +33,12 @@ class PosixFile final : public FileHandle {
   bool shared_;
 };
 
+// Opens `path`, relative to the open folder `folder` (AT_FDCWD: the current directory),
+// with O_NONBLOCK, so that a FIFO put where a file was expected can never hang the
+// tool; a file under a lease is waited for as Windows waits for an oplock break. The
+// descriptor, or -1 with errno.
+int open_nonblocking_at(int folder, const std::string& path, int flags);
+
 // The open of Platform::open_file.
 Result<File> open_posix_file(const std::string& path, Access access, Share share, Disposition disposition);
 

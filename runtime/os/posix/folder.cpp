@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "runtime/os/listing_order.h"
+#include "runtime/os/posix/folder_entries.h"
 #include "runtime/os/posix/open_elsewhere.h"
 #include "runtime/text/ascii.h"
 
@@ -123,6 +124,44 @@ class PosixFolder final : public FolderHandle {
     if (open_elsewhere_in_listed_folder(emptied.id(), id_of(info))) return code::sharing_violation;
     if (unlinkat(fd_, name.c_str(), AT_REMOVEDIR) == 0) return code::ok;
     return errno == EEXIST ? code::dir_not_empty : from_errno(errno);
+  }
+
+  Result<File> open_entry_for_reading(const std::string& name) override {
+    if (!single_name(name)) return Result<File>::failure(code::invalid_name);
+    return open_for_reading_in(fd_, name);
+  }
+
+  Result<bool> held_by_another_program(const std::string& name) override {
+    struct stat info {};
+    WinCode failure = examine(name, info);
+    if (failure != code::ok) return Result<bool>::failure(failure);
+    // The look delete_entry and remove_folder take: a folder is looked for as the folder
+    // being emptied, a file as an entry of this one.
+    if (S_ISDIR(info.st_mode)) return open_elsewhere_in_listed_folder(id_of(info), id_of(info));
+    return S_ISREG(info.st_mode) && open_elsewhere_in_listed_folder(id_, id_of(info));
+  }
+
+  Result<Folder> create_folder(const std::string& name) override {
+    if (!single_name(name)) return Result<Folder>::failure(code::invalid_name);
+    WinCode made = make_folder_in(fd_, name);
+    if (made != code::ok) return Result<Folder>::failure(made);
+    return folder_from(openat(fd_, name.c_str(), folder_flags));
+  }
+
+  Result<File> create_file(const std::string& name) override {
+    if (!single_name(name)) return Result<File>::failure(code::invalid_name);
+    return create_file_in(fd_, name);
+  }
+
+  WinCode rename_entry(const std::string& from, const std::string& to) override {
+    if (!single_name(from) || !single_name(to)) return code::invalid_name;
+    return rename_in(fd_, from, to);
+  }
+
+  WinCode set_entry_time_and_read_only(const std::string& name, const FileTime& modified,
+                                       bool read_only) override {
+    if (!single_name(name)) return code::invalid_name;
+    return set_time_and_read_only_in(fd_, name, modified, read_only);
   }
 
   FileId id() const override { return id_; }

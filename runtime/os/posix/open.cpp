@@ -47,6 +47,23 @@ WinCode refuse_existing(const std::string& path, Access access, Disposition disp
   return code::ok;
 }
 
+// Opens the descriptor. An exclusive open wants a write lock on the share byte, which
+// needs a writable descriptor, so it asks for one even to read, when permitted.
+int open_descriptor(const std::string& path, Access access, Share share, Disposition disposition, bool create,
+                    bool& readable_only) {
+  // O_NOFOLLOW also covers a link that appears after the entry was examined.
+  const int common =
+      O_CLOEXEC | O_NOCTTY | (create ? O_CREAT | O_EXCL : 0) | (writes(access, disposition) ? O_NOFOLLOW : 0);
+  readable_only = false;
+  if (access != Access::read) return open_nonblocking_at(AT_FDCWD, path, O_RDWR | common);
+  if (share == Share::exclusive) {
+    int fd = open_nonblocking_at(AT_FDCWD, path, O_RDWR | common);
+    if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
+  }
+  readable_only = true;
+  return open_nonblocking_at(AT_FDCWD, path, O_RDONLY | common);
+}
+
 // Seconds the kernel gives a lease holder to let go before it breaks the lease itself.
 int lease_break_seconds() {
   int seconds = 45;
@@ -57,40 +74,23 @@ int lease_break_seconds() {
   return seconds < 1 ? 1 : seconds;
 }
 
+}  // namespace
+
 // Opens without blocking, so that a FIFO put where a file was expected can never hang
 // the tool. A file under a lease (Samba's oplocks with kernel oplocks on) refuses such
 // an open with EWOULDBLOCK while the kernel asks the holder to let go; Windows waits for
 // that break, and so does this, never longer than the kernel's own break time.
-int open_nonblocking(const std::string& path, int flags) {
-  int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
+int open_nonblocking_at(int folder, const std::string& path, int flags) {
+  int fd = openat(folder, path.c_str(), flags | O_NONBLOCK, 0666);
   if (fd >= 0 || errno != EWOULDBLOCK) return fd;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(lease_break_seconds() + 1);
   for (int pause_ms = 1; std::chrono::steady_clock::now() < deadline; pause_ms = std::min(pause_ms * 2, 50)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
-    fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
+    fd = openat(folder, path.c_str(), flags | O_NONBLOCK, 0666);
     if (fd >= 0 || errno != EWOULDBLOCK) return fd;
   }
   return fd;
 }
-
-// Opens the descriptor. An exclusive open wants a write lock on the share byte, which
-// needs a writable descriptor, so it asks for one even to read, when permitted.
-int open_descriptor(const std::string& path, Access access, Share share, Disposition disposition, bool create,
-                    bool& readable_only) {
-  // O_NOFOLLOW also covers a link that appears after the entry was examined.
-  const int common =
-      O_CLOEXEC | O_NOCTTY | (create ? O_CREAT | O_EXCL : 0) | (writes(access, disposition) ? O_NOFOLLOW : 0);
-  readable_only = false;
-  if (access != Access::read) return open_nonblocking(path, O_RDWR | common);
-  if (share == Share::exclusive) {
-    int fd = open_nonblocking(path, O_RDWR | common);
-    if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
-  }
-  readable_only = true;
-  return open_nonblocking(path, O_RDONLY | common);
-}
-
-}  // namespace
 
 Result<File> open_posix_file(const std::string& spelled, Access access, Share share,
                              Disposition disposition) {

@@ -94,7 +94,11 @@ bool open_elsewhere(int fd, const FileId& file) {
 }
 
 bool open_elsewhere(const std::string& path, const FileId& file) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  return open_elsewhere_at(AT_FDCWD, path, file);
+}
+
+bool open_elsewhere_at(int folder, const std::string& name, const FileId& file) {
+  const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == EWOULDBLOCK || open_in_other_process(file);  // EWOULDBLOCK: under a lease
   const bool elsewhere = open_elsewhere(fd, file);
   close(fd);

@@ -17,8 +17,10 @@ bool open_in_other_process(const FileId& entry);
 // process's only open of it (the share mode keeps its other opens out). Asks the kernel
 // where it can answer, /proc otherwise.
 bool open_elsewhere(int fd, const FileId& file);
-// The same for a regular file at a resolved path that this process does not hold open.
+// The same for a regular file at a resolved path that this process does not hold open,
+// or at a name relative to an open folder.
 bool open_elsewhere(const std::string& path, const FileId& file);
+bool open_elsewhere_at(int folder, const std::string& name, const FileId& file);
 
 // A walk through folders begins: the next census is taken anew, whatever its age.
 void start_census_afresh();

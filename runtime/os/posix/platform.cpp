@@ -170,8 +170,10 @@ class PosixPlatform final : public Platform {
   }
 
   std::uint64_t free_disk_bytes(const std::string& path) override {
+    // Spelled as the tool spells paths, as every other call takes them.
+    auto found = existing_path(path.empty() ? std::string(".") : path);
     struct statvfs info {};
-    if (statvfs(path.empty() ? "." : path.c_str(), &info) != 0) return 0;
+    if (!found.ok() || statvfs(found->c_str(), &info) != 0) return 0;
     return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
   }
 

@@ -48,12 +48,35 @@ LocalDateTime to_local(const FILETIME& utc) {
                        local.wMinute, local.wSecond, local.wMilliseconds};
 }
 
+namespace {
+
+constexpr std::int64_t ticks_per_second = 10000000;
+constexpr std::int64_t seconds_from_1601_to_1970 = 11644473600;
+
+}  // namespace
+
+FileTime exact_time(const FILETIME& utc) {
+  const auto ticks =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(utc.dwHighDateTime) << 32) | utc.dwLowDateTime);
+  const std::int64_t seconds = ticks / ticks_per_second;
+  return FileTime{seconds - seconds_from_1601_to_1970,
+                  static_cast<std::uint32_t>(ticks % ticks_per_second * 100)};
+}
+
+bool system_time_of(const FileTime& exact, LARGE_INTEGER& utc) {
+  const std::int64_t seconds = exact.seconds + seconds_from_1601_to_1970;
+  if (seconds < 0 || seconds > INT64_MAX / ticks_per_second - 1) return false;
+  utc.QuadPart = seconds * ticks_per_second + exact.nanoseconds / 100;
+  return true;
+}
+
 DirEntry entry_from(std::wstring_view name, DWORD native, std::uint64_t size, const FILETIME& modified) {
   DirEntry entry;
   entry.name = system_text(name);
   entry.attributes = attributes_from(native);
   entry.size = (native & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : size;
   entry.modified = to_local(modified);
+  entry.modified_exact = exact_time(modified);
   return entry;
 }
 

@@ -33,7 +33,8 @@ class MappedView final : public MappedBytes {
 Result<std::size_t> Win32File::read_at(std::uint64_t offset, void* buffer, std::size_t n) {
   // Large reads (copies) gain nothing from the view.
   constexpr std::size_t largest_viewed_read = 64 * 1024;
-  if (n <= largest_viewed_read && access_ != Access::write && view_.copy(handle_.get(), offset, buffer, n))
+  if (n <= largest_viewed_read && viewed_ && access_ != Access::write &&
+      view_.copy(handle_.get(), offset, buffer, n))
     return n;
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);

@@ -7,8 +7,10 @@ namespace os::win32 {
 
 class Win32File final : public FileHandle {
  public:
-  Win32File(Handle handle, Access access, bool shared)
-      : handle_(std::move(handle)), access_(access), shared_(shared) {}
+  // A file others may cut short while it is open must not be `viewed`: Windows refuses
+  // to cut a file short beneath a view, even another program's.
+  Win32File(Handle handle, Access access, bool shared, bool viewed = true)
+      : handle_(std::move(handle)), access_(access), shared_(shared), viewed_(viewed) {}
   ~Win32File() override { view_.release(); }
 
   Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t n) override;
@@ -29,6 +31,7 @@ class Win32File final : public FileHandle {
   ReadView view_;  // serves the small reads of records and headers
   Access access_;
   bool shared_;
+  bool viewed_;
 };
 
 // The open of Platform::open_file.

@@ -8,6 +8,8 @@
 
 #include "runtime/os/folded_lookup.h"
 #include "runtime/os/listing_order.h"
+#include "runtime/os/win32/file.h"
+#include "runtime/os/win32/folder_entries.h"
 
 namespace os::win32 {
 
@@ -99,6 +101,71 @@ class Win32Folder final : public FolderHandle {
     return delete_through(opened->handle.get());
   }
 
+  Result<File> open_entry_for_reading(const std::string& name) override {
+    auto entry = look_up(name, false);
+    if (!entry.ok()) return Result<File>::failure(entry.code());
+    WinCode refusal = refuse_as_file(entry->attributes);
+    if (refusal != code::ok) return Result<File>::failure(refusal);
+    auto opened = open_entry(name, FILE_GENERIC_READ, FILE_NON_DIRECTORY_FILE);
+    if (!opened.ok()) return Result<File>::failure(opened.code());
+    refusal = refuse_as_file(opened->listed.attributes);
+    if (refusal == code::ok && GetFileType(opened->handle.get()) != FILE_TYPE_DISK)
+      refusal = code::access_denied;
+    if (refusal != code::ok) return Result<File>::failure(refusal);
+    // Others keep writing the file, and may cut it short: no view of it.
+    return File(std::make_unique<Win32File>(std::move(opened->handle), Access::read, true, false));
+  }
+
+  Result<bool> held_by_another_program(const std::string& name) override {
+    auto entry = look_up(name, false);
+    if (!entry.ok()) return Result<bool>::failure(entry.code());
+    if (is_link(entry->attributes)) return false;
+    // Asks for what a deletion asks for, and shares nothing: any other open of the entry
+    // that reads, writes or deletes refuses it. Closed at once, having changed nothing.
+    auto opened =
+        open_relative(handle_.get(), entry->name, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN, share_nothing);
+    if (opened.code() == code::sharing_violation) return true;
+    if (!opened.ok()) return Result<bool>::failure(opened.code());
+    return false;
+  }
+
+  Result<Folder> create_folder(const std::string& name) override {
+    auto wide = new_name(name);
+    if (!wide.ok()) return Result<Folder>::failure(wide.code());
+    auto made = open_relative(handle_.get(), wide.value(), folder_access, FILE_DIRECTORY_FILE, FILE_CREATE);
+    if (!made.ok()) return Result<Folder>::failure(made.code());
+    auto id = handle_id(made->get());
+    if (!id.ok()) return Result<Folder>::failure(id.code());
+    return Folder(std::make_unique<Win32Folder>(std::move(made.value()), id.value()));
+  }
+
+  Result<File> create_file(const std::string& name) override {
+    auto wide = new_name(name);
+    if (!wide.ok()) return Result<File>::failure(wide.code());
+    auto made = open_relative(handle_.get(), wide.value(), FILE_GENERIC_READ | FILE_GENERIC_WRITE,
+                              FILE_NON_DIRECTORY_FILE, FILE_CREATE, share_nothing);
+    // The native answer to an existing name is 183; CreateFile's CREATE_NEW says 80.
+    if (made.code() == code::already_exists) return Result<File>::failure(code::file_exists);
+    if (!made.ok()) return Result<File>::failure(made.code());
+    return File(std::make_unique<Win32File>(std::move(made.value()), Access::read_write, false));
+  }
+
+  WinCode rename_entry(const std::string& from, const std::string& to) override {
+    auto wide = new_name(to);
+    if (!wide.ok()) return wide.code();
+    auto opened = open_entry(from, DELETE | FILE_READ_ATTRIBUTES, 0);
+    if (!opened.ok()) return opened.code();
+    return rename_through(opened->handle.get(), handle_.get(), wide.value());
+  }
+
+  WinCode set_entry_time_and_read_only(const std::string& name, const FileTime& modified,
+                                       bool read_only) override {
+    auto opened = open_entry(name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0);
+    if (!opened.ok()) return opened.code();
+    if (is_link(opened->listed.attributes)) return code::access_denied;
+    return set_time_and_read_only_through(opened->handle.get(), modified, read_only);
+  }
+
   FileId id() const override { return id_; }
 
  private:
@@ -106,6 +173,19 @@ class Win32Folder final : public FolderHandle {
     Handle handle;
     ListedEntry listed;
   };
+
+  // 267 for a folder, 5 for a link: neither is read as a file.
+  static WinCode refuse_as_file(DWORD attributes) {
+    if (is_link(attributes)) return code::access_denied;
+    return is_folder(attributes) ? code::directory : code::ok;
+  }
+
+  // A name for a new entry: 123 when it cannot reach a file.
+  static Result<std::wstring> new_name(const std::string& name) {
+    std::optional<std::wstring> wide = system_name(name);
+    if (!wide || !is_valid_entry_name(*wide)) return Result<std::wstring>::failure(code::invalid_name);
+    return std::move(*wide);
+  }
 
   static bool refuses_deletion(DWORD attributes) {
     return is_folder(attributes) || (attributes & FILE_ATTRIBUTE_READONLY) != 0;

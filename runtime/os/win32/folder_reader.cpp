@@ -6,6 +6,9 @@ namespace os::win32 {
 
 namespace {
 
+// STATUS_DELETE_PENDING, which the system's translation makes 5 (access denied).
+constexpr NTSTATUS delete_pending_status = static_cast<NTSTATUS>(0xC0000056);
+
 ListedEntry listed_from(const FILE_ID_BOTH_DIR_INFO& found) {
   ListedEntry entry;
   entry.name.assign(found.FileName, found.FileNameLength / sizeof(wchar_t));
@@ -40,7 +43,8 @@ Result<std::vector<ListedEntry>> read_folder(HANDLE folder) {
   return entries;
 }
 
-Result<Handle> open_relative(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG options) {
+Result<Handle> open_relative(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG options,
+                             ULONG disposition, ULONG share) {
   // Win32 opens only by path; the native open takes a folder handle as the root, so
   // the name is looked up in exactly this folder. Its status becomes the Windows code
   // through the system's own translation, the one behind GetLastError.
@@ -53,10 +57,10 @@ Result<Handle> open_relative(HANDLE folder, std::wstring_view name, ACCESS_MASK 
   IO_STATUS_BLOCK outcome{};
   HANDLE opened = nullptr;
   const NTSTATUS status = NtCreateFile(
-      &opened, access | SYNCHRONIZE, &where, &outcome, nullptr, 0,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+      &opened, access | SYNCHRONIZE, &where, &outcome, nullptr, 0, share, disposition,
       options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr,
       0);
+  if (status == delete_pending_status) return Result<Handle>::failure(code::delete_pending);
   if (status < 0) {
     const ULONG error = RtlNtStatusToDosError(status);
     return Result<Handle>::failure(error == 0 ? code::gen_failure : static_cast<WinCode>(error));

@@ -20,8 +20,16 @@ struct ListedEntry {
 // Every entry of the open folder, "." and ".." included, in the file system's order.
 Result<std::vector<ListedEntry>> read_folder(HANDLE folder);
 
-// Opens the entry `name` of the open folder, never following a link it names itself.
-// The share mode lets others read, write and delete meanwhile, as a deletion must.
-Result<Handle> open_relative(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG options);
+// What the native open shares with others: reading, writing and deleting, as a deletion
+// or a read beside the suite's programs must; or nothing.
+inline constexpr ULONG share_everything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+inline constexpr ULONG share_nothing = 0;
+
+// Opens the entry `name` of the open folder, never following a link it names itself;
+// `disposition` is the native one (FILE_OPEN: it must exist; FILE_CREATE: it must not,
+// 183 otherwise). An entry deleted already whose name stays while another program holds
+// it is 303, where the system's own translation would say 5.
+Result<Handle> open_relative(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG options,
+                             ULONG disposition = FILE_OPEN, ULONG share = share_everything);
 
 }  // namespace os::win32

@@ -145,7 +145,10 @@ class Win32Platform final : public Platform {
   std::uint64_t free_disk_bytes(const std::string& path) override {
     auto folder = system_path(path.empty() ? std::string(".") : path);
     ULARGE_INTEGER available{};
-    if (!folder.ok() || !GetDiskFreeSpaceExW(folder->c_str(), &available, nullptr, nullptr)) return 0;
+    if (!folder.ok()) return 0;
+    // A long-prefixed or UNC folder is taken only with a separator at its end.
+    if (folder->back() != L'\\') folder.value() += L'\\';
+    if (!GetDiskFreeSpaceExW(folder->c_str(), &available, nullptr, nullptr)) return 0;
     return available.QuadPart;
   }
 

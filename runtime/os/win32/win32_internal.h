@@ -78,6 +78,10 @@ bool is_valid_entry_name(std::wstring_view name);
 // folder (D): the layer never enters one.
 unsigned attributes_from(DWORD native);
 LocalDateTime to_local(const FILETIME& utc);
+// A file time as the system keeps it (100 ns since 1601 UTC) and as the layer gives it;
+// false for a time before 1601, which the system cannot keep.
+FileTime exact_time(const FILETIME& utc);
+bool system_time_of(const FileTime& exact, LARGE_INTEGER& utc);
 DirEntry entry_from(std::wstring_view name, DWORD native, std::uint64_t size, const FILETIME& modified);
 
 // The attributes of an open handle as the system sees it (FileAttributeTagInfo).
