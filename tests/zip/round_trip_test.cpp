@@ -2,7 +2,8 @@
 // byte for byte, with its times and read-only attribute, through the strict reader with
 // its default limits; the manifest says what the archive holds; ZIP64 records appear
 // exactly where they must. A real folder archived through the layer's files comes back
-// as the listing described it.
+// as the listing described it, and so does one read through open folders, where a link
+// is never read as its target.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -82,6 +83,10 @@ class RealFolderTest : public ::testing::Test {
  protected:
   TempDir dir;
   const std::int64_t when = 1609502523;  // 2021-01-01 12:02:03 UTC
+  // The entries of the folder below, in the layer's listing order.
+  const std::vector<std::string> archived_names{
+      "KL_007/",        "KL_007/2019/",    "KL_007/2019/EMPTY.CDX", "KL_007/2019/RACUNI.DBF",
+      "KL_007/PRAZNA/", "KL_007/ZAKLJ.DBF"};
 
   void SetUp() override {
     dir.write("KL_007/ZAKLJ.DBF", std::string(70000, 'z') + "end");
@@ -121,9 +126,59 @@ TEST_F(RealFolderTest, ComesBackAsListed) {
     EXPECT_TRUE(entry.dos_time == zip::to_dos(listed->modified)) << entry.name;
     EXPECT_EQ(manifest.value()[n].size, listed->size) << entry.name;
   }
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"KL_007/", "KL_007/2019/", "KL_007/2019/EMPTY.CDX",
-                                      "KL_007/2019/RACUNI.DBF", "KL_007/PRAZNA/", "KL_007/ZAKLJ.DBF"}));
+  EXPECT_EQ(names, archived_names);
+}
+
+// The same folder read as the purge reads it, through open folders: every entry comes
+// back with its bytes, its exact second and its read-only attribute as its folder lists
+// them.
+TEST_F(RealFolderTest, ComesBackAsItsOpenFolderReadIt) {
+  auto writer = zip::ArchiveWriter::create(dir / "KL_007.zip");
+  ASSERT_TRUE(writer.ok()) << describe(writer.failure());
+  auto root = os::platform().open_folder(dir.path());
+  ASSERT_TRUE(root.ok()) << root.code();
+  zip::Status added = zip_testing::add_open_folder(*writer.value(), *root.value(), "KL_007", "KL_007");
+  ASSERT_TRUE(added.ok()) << describe(added.failure());
+  auto manifest = writer.value()->finish();
+  ASSERT_TRUE(manifest.ok()) << describe(manifest.failure());
+
+  os::File file = zip_testing::open_for_reading(dir / "KL_007.zip");
+  auto reader = zip::ArchiveReader::open(*file);
+  ASSERT_TRUE(reader.ok()) << describe(reader.failure());
+  std::vector<std::string> names;
+  for (std::size_t n = 0; n < reader->entries().size(); ++n) {
+    const zip::Entry& entry = reader->entries()[n];
+    names.push_back(entry.name);
+    std::string path = entry.name;
+    if (path.back() == '/') path.pop_back();
+    auto listed = os::platform().stat_entry(dir / path);
+    ASSERT_TRUE(listed.ok()) << path;
+    EXPECT_EQ(entry.unix_modified, listed->modified_exact.seconds) << path;
+    EXPECT_EQ(entry.read_only, (listed->attributes & os::attr_readonly) != 0) << path;
+    if (entry.kind != zip::EntryKind::file) continue;
+    EXPECT_EQ(zip_testing::read_entry(reader.value(), n), dir.read(path)) << path;
+    EXPECT_EQ(entry.unix_modified, when) << path;
+  }
+  EXPECT_EQ(names, archived_names);
+}
+
+// A link in the folder is never read as the file it leads to: what lies outside the
+// client's folder never reaches its archive, which fails at the link instead.
+TEST_F(RealFolderTest, ALinkInTheFolderIsNotArchivedAsItsTarget) {
+  dir.write("outside/secret.txt", "not the client's");
+  if (!testing_support::make_unix_link(dir / "KL_007/2019/LINK.DBF", dir / "outside/secret.txt"))
+    GTEST_SKIP() << testing_support::no_file_links;
+  auto writer = zip::ArchiveWriter::create(dir / "KL_007.zip");
+  ASSERT_TRUE(writer.ok()) << describe(writer.failure());
+  auto root = os::platform().open_folder(dir.path());
+  ASSERT_TRUE(root.ok()) << root.code();
+  zip::Status added = zip_testing::add_open_folder(*writer.value(), *root.value(), "KL_007", "KL_007");
+  ASSERT_FALSE(added.ok());
+  EXPECT_EQ(added.failure().code, os::code::access_denied) << describe(added.failure());
+  EXPECT_EQ(added.failure().entry, "KL_007/2019/LINK.DBF");
+  writer.value().reset();  // abandoned, as the purge abandons an archive that failed
+  EXPECT_FALSE(dir.exists("KL_007.zip"));
+  EXPECT_FALSE(dir.exists("KL_007.zip.tmp"));
 }
 
 // Writes every tree's archive into a folder, beside a listing of what each must hold,

@@ -255,6 +255,46 @@ zip::Status add_listed_folder(zip::ArchiveWriter& writer, const std::string& roo
   return added.ok() ? add_listed_entries(writer, root, name, utc_of) : added;
 }
 
+namespace {
+
+zip::EntryInfo listed_info(const std::string& inside, const os::DirEntry& entry) {
+  const bool is_folder = (entry.attributes & os::attr_directory) != 0;
+  return {inside, is_folder ? zip::EntryKind::folder : zip::EntryKind::file,
+          zip::EntryTime{entry.modified, entry.modified_exact.seconds},
+          (entry.attributes & os::attr_readonly) != 0};
+}
+
+zip::Status add_open_entries(zip::ArchiveWriter& writer, os::FolderHandle& folder,
+                             const std::string& inside) {
+  auto listed = folder.list();
+  if (!listed.ok()) return zip::io_failure(listed.code(), inside);
+  for (const os::DirEntry& entry : listed.value()) {
+    const std::string path = inside + "/" + entry.name;
+    zip::Status added = zip::done;
+    if ((entry.attributes & os::attr_directory) != 0) {
+      added = add_open_folder(writer, folder, entry.name, path);
+    } else {
+      auto source = folder.open_entry_for_reading(entry.name);
+      added = source.ok() ? writer.add_file(listed_info(path, entry), *source.value())
+                          : zip::io_failure(source.code(), path);
+    }
+    if (!added.ok()) return added;
+  }
+  return zip::done;
+}
+
+}  // namespace
+
+zip::Status add_open_folder(zip::ArchiveWriter& writer, os::FolderHandle& parent, const std::string& name,
+                            const std::string& inside) {
+  auto described = parent.describe(name);
+  if (!described.ok()) return zip::io_failure(described.code(), inside);
+  auto folder = parent.open_folder(name);
+  if (!folder.ok()) return zip::io_failure(folder.code(), inside);
+  zip::Status added = writer.add_folder(listed_info(inside, described.value()));
+  return added.ok() ? add_open_entries(writer, *folder.value(), inside) : added;
+}
+
 std::string read_entry(const zip::ArchiveReader& reader, std::size_t index) {
   std::string bytes;
   zip::Status read = reader.read(index, [&](const unsigned char* data, std::size_t n) {

@@ -72,6 +72,13 @@ using UtcOf = std::function<std::optional<std::int64_t>(const std::string& path)
 zip::Status add_listed_folder(zip::ArchiveWriter& writer, const std::string& root, const std::string& name,
                               const UtcOf& utc_of);
 
+// Adds the folder `name` of the open folder `parent`, under the archive name `inside`,
+// and everything in it, read through open folders as the purge reads a client's folder:
+// each file opened by its folder for reading, never through a link, with the exact time
+// and the read-only attribute its folder lists.
+zip::Status add_open_folder(zip::ArchiveWriter& writer, os::FolderHandle& parent, const std::string& name,
+                            const std::string& inside);
+
 // Reads an entry whole (for small entries).
 std::string read_entry(const zip::ArchiveReader& reader, std::size_t index);
 
