@@ -1,7 +1,9 @@
 #include "app/folder_removal.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "app/activity_log.h"
@@ -30,6 +32,46 @@ bool cannot_delete_folder(const std::string& path) {
 
 bool is_folder(const os::DirEntry& entry) { return (entry.attributes & os::attr_directory) != 0; }
 bool is_link(const os::DirEntry& entry) { return (entry.attributes & os::attr_link) != 0; }
+
+// On a file server a file that another program (a virus scanner, the search indexer)
+// holds for a moment is not gone when its deletion succeeds: it stays "delete pending",
+// still listed, until that program lets go, and the removal of its folder fails with
+// 145 meanwhile. That removal is tried again, pausing longer each time but never more
+// than about a second in all, while every entry the folder still lists is only waiting
+// to go; a folder that holds anything else fails at once, as it always did.
+constexpr int first_pause_ms = 10;
+constexpr int longest_wait_ms = 1000;
+
+// Whether every entry the emptied folder lists is only waiting to go: one this walk
+// deleted already (every entry of `walked` it selects, the walk having come to the end
+// of them), or one the system names as deleted while another program holds it.
+bool only_pending_entries(os::FolderHandle& emptied, const std::vector<os::DirEntry>& walked) {
+  auto listed = emptied.list();
+  if (!listed.ok()) return false;
+  std::set<std::string> deleted;
+  for (const os::DirEntry& entry : walked)
+    if (rt::selected_by(entry, removed_entries)) deleted.insert(entry.name);
+  for (const os::DirEntry& entry : listed.value()) {
+    if (deleted.count(entry.name) != 0) continue;
+    if (emptied.held_by_another_program(entry.name).code() != os::code::delete_pending) return false;
+  }
+  return true;
+}
+
+os::WinCode remove_emptied_folder(os::FolderHandle& parent, const std::string& name,
+                                  os::FolderHandle& emptied, const std::vector<os::DirEntry>& walked) {
+  os::WinCode removed = parent.remove_folder(name, emptied);
+  int waited = 0;
+  for (int pause = first_pause_ms; removed == os::code::dir_not_empty && waited < longest_wait_ms &&
+                                   only_pending_entries(emptied, walked);
+       pause *= 2) {
+    pause = std::min(pause, longest_wait_ms - waited);
+    os::platform().sleep_ms(pause);
+    waited += pause;
+    removed = parent.remove_folder(name, emptied);
+  }
+  return removed;
+}
 
 // What a walk does with the folders it meets.
 enum class WalkMode {
@@ -120,7 +162,7 @@ bool FolderWalk::leave() {
   levels_.pop_back();
   if (mode_ == WalkMode::look) return true;
   os::FolderHandle& parent = levels_.empty() ? *top_parent_ : *levels_.back().folder;
-  const os::WinCode removed = parent.remove_folder(done.name, *done.folder);
+  const os::WinCode removed = remove_emptied_folder(parent, done.name, *done.folder, done.entries);
   return removed == os::code::ok || removed == os::code::file_not_found || cannot_delete_folder(path_);
 }
 

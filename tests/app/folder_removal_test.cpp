@@ -248,4 +248,91 @@ INSTANTIATE_TEST_SUITE_P(
                           "DELETEDIR"}),
     [](const ::testing::TestParamInfo<MemoryFailureCase>& info) { return info.param.name; });
 
+// On a file server a deleted file another program holds for a moment stays listed,
+// "delete pending", and the client folder's removal fails with 145 until it goes. The
+// removal is tried again for a short bounded time, pausing through the platform (which
+// here only notes each pause), while nothing the walk could still delete is listed.
+class PendingPlatform : public app_testing::FolderSeamPlatform {
+ public:
+  std::vector<int> pauses;
+  void sleep_ms(int milliseconds) override { pauses.push_back(milliseconds); }
+};
+
+constexpr int refused_for_ever = -1;
+
+struct PendingCase {
+  const char* name;
+  int refusals;             // 145 answers before the real removal, or refused_for_ever
+  const char* listed_late;  // a name the folder still lists once emptied, or null
+  bool late_pending;        // the system names it deleted already (303)
+  bool gone;
+  bool retried;
+};
+
+class DeletePendingTest : public app_testing::DataTreeTestOn<PendingPlatform>,
+                          public ::testing::WithParamInterface<PendingCase> {
+ protected:
+  int removals = 0;
+  int listings = 0;
+
+  void SetUp() override {
+    DataTreeTestOn::SetUp();
+    for (const char* module : delvoka::module_folders) tree.make_dirs(std::string("DATA/") + module);
+    tree.write("DATA/MORV/KL_005/a.txt", "a");
+    tree.write("DATA/MORV/KL_005/2015/b.txt", "b");
+    const PendingCase& row = GetParam();
+    seams.changes.remove_folder = [this, row](const std::string& where,
+                                              const std::string& name) -> std::optional<os::WinCode> {
+      if (where != "DATA/MORV" || name != "KL_005") return std::nullopt;
+      ++removals;
+      if (row.refusals == refused_for_ever || removals <= row.refusals) return os::code::dir_not_empty;
+      return std::nullopt;
+    };
+    seams.changes.after_listing = [this, row](const std::string& where, std::vector<os::DirEntry>& listed) {
+      if (where != "DATA/MORV/KL_005" || ++listings == 1 || row.listed_late == nullptr) return;
+      listed.push_back(os::DirEntry{row.listed_late, 1, {}, {}, os::attr_archive});
+    };
+    seams.changes.held = [row](const std::string& where,
+                               const std::string& name) -> std::optional<os::Result<bool>> {
+      if (where != "DATA/MORV/KL_005" || row.listed_late == nullptr || name != row.listed_late)
+        return std::nullopt;
+      if (row.late_pending) return os::Result<bool>::failure(os::code::delete_pending);
+      return os::Result<bool>(false);
+    };
+  }
+};
+
+TEST_P(DeletePendingTest, TheRemovalWaitsOnlyForEntriesAboutToGo) {
+  const PendingCase& row = GetParam();
+  EXPECT_EQ(delvoka::DELVOKA("MORV", Number::integer(5, 4)), row.gone);
+  EXPECT_EQ(tree.exists("DATA/MORV/KL_005"), !row.gone);
+  const std::string folder = client_path("MORV", "KL_005");
+  std::vector<std::string> lines;
+  if (!row.gone)
+    lines = {stamped("Ne mogu obrisati direktorij:" + folder), stamped("Nisam uspio obrisati " + folder)};
+  EXPECT_EQ(activity_lines(), lines);
+  EXPECT_EQ(removals, static_cast<int>(seams.pauses.size()) + 1) << "one removal after each pause";
+  EXPECT_EQ(!seams.pauses.empty(), row.retried);
+  int waited = 0;
+  for (int pause : seams.pauses) {
+    EXPECT_GT(pause, 0);
+    waited += pause;
+  }
+  EXPECT_LE(waited, 1000) << "about a second at most";
+  if (row.refusals == refused_for_ever && row.retried) {
+    EXPECT_GE(waited, 500) << "gave up only near the bound";
+  }
+  EXPECT_TRUE(tree.exists("DATA/MORV"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeletePendingTest,
+    ::testing::Values(PendingCase{"GoneAfterAFewRefusals", 3, nullptr, false, true, true},
+                      PendingCase{"RefusedForEver", refused_for_ever, nullptr, false, false, true},
+                      PendingCase{"AFileTheWalkDeletedIsStillListed", 3, "a.txt", false, true, true},
+                      PendingCase{"AnotherProgramsDeletionIsPending", 3, "late.txt", true, true, true},
+                      PendingCase{"PendingForEver", refused_for_ever, "late.txt", true, false, true},
+                      PendingCase{"AnEntryThatCouldStillGoFailsAtOnce", 3, "late.txt", false, false, false}),
+    [](const ::testing::TestParamInfo<PendingCase>& info) { return info.param.name; });
+
 }  // namespace

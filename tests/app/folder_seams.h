@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,13 @@ struct FolderChanges {
   std::function<os::MountId(const std::string& where, const os::MountId& real)> mount;
   // Runs before the folder is listed; may throw.
   std::function<void(const std::string& where)> before_listing;
+  // May change what the folder lists.
+  std::function<void(const std::string& where, std::vector<os::DirEntry>& listed)> after_listing;
+  // The answer of the folder's removal of its subfolder `name` instead of the real one's,
+  // or nothing to remove it for real.
+  std::function<std::optional<os::WinCode>(const std::string& where, const std::string& name)> remove_folder;
+  // The answer of whether another program holds the entry `name`, or nothing to ask.
+  std::function<std::optional<os::Result<bool>>(const std::string& where, const std::string& name)> held;
 };
 
 class SeamFolder final : public os::FolderWrapper {
@@ -35,7 +43,21 @@ class SeamFolder final : public os::FolderWrapper {
 
   os::Result<std::vector<os::DirEntry>> list() override {
     if (changes_.before_listing) changes_.before_listing(where_);
-    return target().list();
+    auto listed = target().list();
+    if (listed.ok() && changes_.after_listing) changes_.after_listing(where_, listed.value());
+    return listed;
+  }
+  os::WinCode remove_folder(const std::string& name, const os::FolderHandle& emptied) override {
+    if (changes_.remove_folder) {
+      if (const std::optional<os::WinCode> answer = changes_.remove_folder(where_, name)) return *answer;
+    }
+    return target().remove_folder(name, emptied);
+  }
+  os::Result<bool> held_by_another_program(const std::string& name) override {
+    if (changes_.held) {
+      if (std::optional<os::Result<bool>> answer = changes_.held(where_, name)) return *answer;
+    }
+    return target().held_by_another_program(name);
   }
   os::Result<os::Folder> open_folder(const std::string& name) override {
     return wrap(target().open_folder(name), where_.empty() ? name : where_ + "/" + name, changes_);
