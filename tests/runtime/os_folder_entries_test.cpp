@@ -64,8 +64,11 @@ class FolderEntryTest : public ::testing::Test {
   }
 };
 
+// The whole file, read in one piece of its size (a piece small reads are made of).
 std::string read_all(os::FileHandle& file) {
-  std::string bytes(64, '\0');
+  auto size = file.size();
+  if (!size.ok()) return "!" + std::to_string(size.code());
+  std::string bytes(static_cast<std::size_t>(size.value()), '\0');
   auto got = file.read_at(0, bytes.data(), bytes.size());
   if (!got.ok()) return "!" + std::to_string(got.code());
   bytes.resize(got.value());
