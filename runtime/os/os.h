@@ -273,7 +273,9 @@ class FolderHandle {
   // remove_folder consult; on Windows by an open with no sharing at all, closed at once,
   // that the system refuses with 32. A link, FIFO, socket or device is never held. 2 when
   // missing; 303 for an entry deleted already whose name stays until the last program
-  // holding it lets go (Windows). Changes nothing.
+  // holding it lets go (Windows). Changes nothing. Ask it while this process holds no
+  // open of the entry itself (an open folder of a folder included): Windows counts this
+  // process's own opens as well, POSIX never does.
   virtual Result<bool> held_by_another_program(const std::string& name) = 0;
   // Makes the subfolder `name` and opens it: 183 when an entry of that name exists.
   virtual Result<Folder> create_folder(const std::string& name) = 0;
