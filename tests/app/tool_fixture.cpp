@@ -90,34 +90,26 @@ namespace {
 
 // An open folder whose removals of subfolders are told to the platform's seam, and
 // whose subfolders are opened the same way.
-class ObservedFolder final : public os::FolderHandle {
+class ObservedFolder final : public os::FolderWrapper {
  public:
   ObservedFolder(os::Folder inner, const std::function<void(const std::string&)>& removed)
-      : inner_(std::move(inner)), removed_(removed) {}
+      : os::FolderWrapper(std::move(inner)), removed_(removed) {}
   static os::Result<os::Folder> wrap(os::Result<os::Folder> opened,
                                      const std::function<void(const std::string&)>& removed) {
     if (!opened.ok()) return opened;
     return os::Folder(std::make_unique<ObservedFolder>(std::move(opened.value()), removed));
   }
 
-  os::Result<std::vector<os::DirEntry>> list() override { return inner_->list(); }
-  os::Result<std::string> find(const std::string& spelled) override { return inner_->find(spelled); }
-  os::Result<os::DirEntry> describe(const std::string& name) override { return inner_->describe(name); }
   os::Result<os::Folder> open_folder(const std::string& name) override {
-    return wrap(inner_->open_folder(name), removed_);
+    return wrap(target().open_folder(name), removed_);
   }
-  os::WinCode delete_entry(const std::string& name) override { return inner_->delete_entry(name); }
   os::WinCode remove_folder(const std::string& name, const os::FolderHandle& emptied) override {
-    const auto* observed = dynamic_cast<const ObservedFolder*>(&emptied);
-    const os::WinCode removed = inner_->remove_folder(name, observed ? *observed->inner_ : emptied);
+    const os::WinCode removed = target().remove_folder(name, emptied);
     if (removed == os::code::ok) removed_(name);
     return removed;
   }
-  os::FileId id() const override { return inner_->id(); }
-  os::MountId mount() const override { return inner_->mount(); }
 
  private:
-  os::Folder inner_;
   const std::function<void(const std::string&)>& removed_;
 };
 
