@@ -253,6 +253,13 @@ class FolderHandle {
   // process has it open or as its current directory, 5 when `name` is now another entry
   // or the folder is read-only.
   virtual WinCode remove_folder(const std::string& name, const FolderHandle& emptied) = 0;
+  // Whether another program holds the entry `name` (file or folder) open as a deletion
+  // or removal of it would find today; read-only, changes nothing. 2 when missing.
+  // POSIX: the census of other processes' opens that delete_entry and remove_folder
+  // consult (a folder also as a thread's current directory). Windows: an open of the
+  // entry that shares nothing, closed at once, is refused with 32; this process's own
+  // opens of it count too, so a caller asks before it opens the entry itself.
+  virtual Result<bool> held_by_another_program(const std::string& name) = 0;
   // Which folder this is.
   virtual FileId id() const = 0;
   // The mount the folder lies on, as it was when the folder was opened. Windows: its

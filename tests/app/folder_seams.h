@@ -46,6 +46,9 @@ class SeamFolder final : public os::FolderHandle {
   os::WinCode remove_folder(const std::string& name, const os::FolderHandle& emptied) override {
     return real_->remove_folder(name, static_cast<const SeamFolder&>(emptied).real());
   }
+  os::Result<bool> held_by_another_program(const std::string& name) override {
+    return real_->held_by_another_program(name);
+  }
   os::FileId id() const override { return real_->id(); }
   os::MountId mount() const override {
     return changes_.mount ? changes_.mount(where_, real_->mount()) : real_->mount();

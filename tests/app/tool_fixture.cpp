@@ -113,6 +113,9 @@ class ObservedFolder final : public os::FolderHandle {
     if (removed == os::code::ok) removed_(name);
     return removed;
   }
+  os::Result<bool> held_by_another_program(const std::string& name) override {
+    return inner_->held_by_another_program(name);
+  }
   os::FileId id() const override { return inner_->id(); }
   os::MountId mount() const override { return inner_->mount(); }
 

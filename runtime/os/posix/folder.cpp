@@ -112,6 +112,16 @@ class PosixFolder final : public FolderHandle {
     return unlinkat(fd_, name.c_str(), 0) == 0 ? code::ok : from_errno(errno);
   }
 
+  Result<bool> held_by_another_program(const std::string& name) override {
+    struct stat info {};
+    WinCode failure = examine(name, info);
+    if (failure != code::ok) return Result<bool>::failure(failure);
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return false;
+    // The census a removal consults: a folder's own listing keys it once it was listed.
+    const FileId entry = id_of(info);
+    return open_elsewhere_in_listed_folder(S_ISDIR(info.st_mode) ? entry : id_, entry);
+  }
+
   WinCode remove_folder(const std::string& name, const FolderHandle& emptied) override {
     struct stat info {};
     WinCode failure = examine(name, info);

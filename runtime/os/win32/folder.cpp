@@ -81,6 +81,17 @@ class Win32Folder final : public FolderHandle {
     return deleted == code::ok ? still_there(opened->listed) : deleted;
   }
 
+  Result<bool> held_by_another_program(const std::string& name) override {
+    auto entry = look_up(name, false);
+    if (!entry.ok()) return Result<bool>::failure(entry.code());
+    // The access a deletion asks for, sharing nothing: any other open with data or
+    // delete access refuses it, as it would refuse the deletion.
+    auto opened = open_relative(handle_.get(), entry->name, DELETE | FILE_READ_ATTRIBUTES, 0, 0);
+    if (opened.ok()) return false;
+    if (opened.code() == code::sharing_violation) return true;
+    return Result<bool>::failure(opened.code());
+  }
+
   WinCode remove_folder(const std::string& name, const FolderHandle& emptied) override {
     auto opened = open_entry(name, DELETE | folder_access, FILE_DIRECTORY_FILE);
     if (!opened.ok()) return opened.code();

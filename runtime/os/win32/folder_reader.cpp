@@ -40,7 +40,8 @@ Result<std::vector<ListedEntry>> read_folder(HANDLE folder) {
   return entries;
 }
 
-Result<Handle> open_relative(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG options) {
+Result<Handle> open_relative(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG options,
+                             ULONG share) {
   // Win32 opens only by path; the native open takes a folder handle as the root, so
   // the name is looked up in exactly this folder. Its status becomes the Windows code
   // through the system's own translation, the one behind GetLastError.
@@ -53,8 +54,7 @@ Result<Handle> open_relative(HANDLE folder, std::wstring_view name, ACCESS_MASK 
   IO_STATUS_BLOCK outcome{};
   HANDLE opened = nullptr;
   const NTSTATUS status = NtCreateFile(
-      &opened, access | SYNCHRONIZE, &where, &outcome, nullptr, 0,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+      &opened, access | SYNCHRONIZE, &where, &outcome, nullptr, 0, share, FILE_OPEN,
       options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr,
       0);
   if (status < 0) {

@@ -22,6 +22,7 @@ Result<std::vector<ListedEntry>> read_folder(HANDLE folder);
 
 // Opens the entry `name` of the open folder, never following a link it names itself.
 // The share mode lets others read, write and delete meanwhile, as a deletion must.
-Result<Handle> open_relative(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG options);
+Result<Handle> open_relative(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG options,
+                             ULONG share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
 
 }  // namespace os::win32
