@@ -50,6 +50,9 @@ class Screen {
   // Clicks grid row n and presses the key there, as a held key repeats it when
   // `repeated`; false when the toolkit has no keyboard.
   virtual bool press_key_on_row(int row, Key key, bool repeated) = 0;
+  // Presses Enter on the next message box that opens, as the operator's keyboard would;
+  // false when the toolkit has no keyboard.
+  virtual bool press_enter_on_next_box() = 0;
 
   // Whether the toolkit draws the window: the in-memory window has no places, pictures,
   // keyboard or scrolling, and takes every row in at once.

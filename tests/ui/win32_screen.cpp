@@ -83,6 +83,27 @@ std::wstring cell(int row, int column) {
   return text;
 }
 
+BOOL CALLBACK find_message_box(HWND candidate, LPARAM found) {
+  wchar_t kind[16] = {};
+  GetClassNameW(candidate, kind, 16);
+  if (!IsWindowVisible(candidate) || std::wstring(kind) != L"#32770") return TRUE;
+  *reinterpret_cast<HWND*>(found) = candidate;
+  return FALSE;
+}
+
+// From a timer of the box's own message loop: Enter on the box as the keyboard gives it,
+// through the box's dialog navigation, once the box is open.
+void CALLBACK press_enter_on_box(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), find_message_box, reinterpret_cast<LPARAM>(&box));
+  if (box == nullptr) return;
+  KillTimer(nullptr, timer);
+  HWND focus = GetFocus();
+  HWND target = focus != nullptr && (focus == box || IsChild(box, focus)) ? focus : box;
+  PostMessageW(target, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(target, WM_KEYUP, VK_RETURN, 1 | (1 << 30) | (1u << 31));
+}
+
 // Runs the operator's part from a timer of the window's own message loop.
 std::function<void()>* pending_loop = nullptr;
 
@@ -127,6 +148,11 @@ class Win32Screen final : public Screen {
   bool press_key_on_row(int row, Key key, bool repeated) override {
     mouse_click(row);
     key_press(key, repeated);
+    return true;
+  }
+
+  bool press_enter_on_next_box() override {
+    SetTimer(nullptr, 0, 20, press_enter_on_box);
     return true;
   }
 

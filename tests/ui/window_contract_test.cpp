@@ -144,6 +144,23 @@ TEST_P(WindowContract, SpaceOrEnterOnTheSelectedRowRunsTheDoubleClickAction) {
   EXPECT_EQ(values, (std::vector<rt::Value>{rt::Value(2), rt::Value(4)}));
 }
 
+// Enter on a question presses its default button: No where the caller asked for it
+// (the purge's question), Yes otherwise.
+TEST_P(WindowContract, EnterOnAQuestionPressesItsDefaultButton) {
+  std::vector<bool> answers;
+  bool keyboard = true;
+  define();
+  activate([&] {
+    for (const bool default_no : {true, false}) {
+      keyboard = screen->press_enter_on_next_box();
+      if (!keyboard) return;
+      answers.push_back(ui::MSGYESNO(rt::Value(cp("Nastaviti s brisanjem?")), {.default_no = default_no}));
+    }
+  });
+  if (!keyboard) GTEST_SKIP() << "the in-memory window has no keyboard (its terminal takes no bare Enter)";
+  EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+}
+
 TEST_P(WindowContract, ButtonsAnswerToAnyCaseAndIgnoreClicksWhileDisabled) {
   int purges = 0;
   define({.on_purge = [&] { ++purges; }});
