@@ -62,9 +62,10 @@ FolderSurvey survey_client_folder(const std::string& module, const rt::Number& c
 // Whether the client's folders hold no mount point: no folder in them, at any depth, and
 // none of them, is where another file system, or another part of one (a bind mount), is
 // mounted. Such a folder's entries are not the client's, and the removal never enters
-// it, so the client could not go whole: looking first keeps every folder of a client
-// that cannot go. Logs the two lines of a failed removal for each module where one is
-// found, the first naming the mount point; changes nothing.
+// it, so the client could not go whole. The purge run learns this, with every other
+// blocker, from its plan (survey_client_folder); this asks the one question alone. Logs
+// the two lines of a failed removal for each module where one is found, the first
+// naming the mount point; changes nothing.
 bool client_folders_hold_no_mount_point(const rt::Number& client);
 
 // Removes the client's folder in the module data folder beside the executable. True
