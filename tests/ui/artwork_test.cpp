@@ -4,6 +4,7 @@
 
 #include <QtCore/QFile>
 #include <QtGui/QImage>
+#include <cstdlib>
 
 namespace {
 
@@ -11,13 +12,38 @@ QString artwork(const char* file) { return QString(ARTWORK_FOLDER "/") + file; }
 
 QImage opaque(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
+// The mean difference of two pictures of one size over their colour channels, 0 to 255.
+double mean_difference(const QImage& first, const QImage& second) {
+  double sum = 0;
+  for (int y = 0; y < first.height(); ++y) {
+    for (int x = 0; x < first.width(); ++x) {
+      const QRgb a = first.pixel(x, y), b = second.pixel(x, y);
+      sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+  }
+  return sum / (3.0 * first.width() * first.height());
+}
+
 TEST(WindowsArtwork, EachBitmapHoldsThePixelsOfItsDrawing) {
-  for (const char* name : {"zef", "ne", "da"}) {
+  for (const char* name : {"zef", "ne", "da", "zef_2x", "ne_2x", "da_2x"}) {
     const QImage drawn(artwork((std::string(name) + ".png").c_str()));
     const QImage bitmap(artwork((std::string(name) + ".bmp").c_str()), "BMP");
     ASSERT_FALSE(bitmap.isNull()) << name;
     EXPECT_EQ(bitmap.depth(), 32) << name << ": Qt reads 24-bit bitmaps as 32-bit images";
     EXPECT_EQ(opaque(bitmap), opaque(drawn)) << name;
+  }
+}
+
+// The Windows window takes the double-size drawing above 100 % and scales it to the
+// exact size: it must be the same picture at twice the size, not another one.
+TEST(WindowsArtwork, EachDoubleSizeDrawingIsItsPictureAtTwiceTheSize) {
+  for (const char* name : {"zef", "ne", "da"}) {
+    const QImage single(artwork((std::string(name) + ".png").c_str()));
+    const QImage twice(artwork((std::string(name) + "_2x.png").c_str()));
+    ASSERT_FALSE(single.isNull() || twice.isNull()) << name;
+    EXPECT_EQ(twice.size(), single.size() * 2) << name;
+    const QImage halved = twice.scaled(single.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(mean_difference(opaque(halved), opaque(single)), 4.0) << name;
   }
 }
 
