@@ -96,11 +96,13 @@ def check_manifest(pe, version, faults):
     systems = [element.get("Id") for element in root.iter(COMPATIBILITY + "supportedOS")]
     if WINDOWS_10_AND_11 not in systems:
         faults.append(f"supported systems {systems} leave out Windows 10 and 11")
-    # The window does not scale yet: declared aware, it would be drawn small.
-    for namespace in (SETTINGS_2005, SETTINGS_2016):
-        for name in ("dpiAware", "dpiAwareness"):
-            if root.find(".//" + namespace + name) is not None:
-                faults.append(f"declares {name}")
+    # The window scales itself to the system DPI: Windows must not stretch it (dpiAware
+    # for Windows 7 to 10 1511, dpiAwareness after, where it takes precedence).
+    for namespace, name, wanted in ((SETTINGS_2005, "dpiAware", "true"),
+                                    (SETTINGS_2016, "dpiAwareness", "system")):
+        declared = [element.text for element in root.iter(namespace + name)]
+        if declared != [wanted]:
+            faults.append(f"{name} {declared}, not [{wanted!r}]")
 
 
 def check(path, version):
