@@ -397,6 +397,7 @@ class CorruptingFile final : public os::FileHandle {
     return inner_->unlock(start, length);
   }
   bool opened_shared() const override { return inner_->opened_shared(); }
+  os::Result<os::FileId> id() const override { return inner_->id(); }
 
  private:
   os::File inner_;

@@ -118,6 +118,9 @@ class MemoryFile final : public os::FileHandle {
   os::WinCode lock(std::uint64_t, std::uint64_t, os::LockWait) override { return os::code::ok; }
   os::WinCode unlock(std::uint64_t, std::uint64_t) override { return os::code::ok; }
   bool opened_shared() const override { return true; }
+  os::Result<os::FileId> id() const override {
+    return os::Result<os::FileId>::failure(os::code::invalid_function);
+  }
 
  private:
   std::string bytes_;
