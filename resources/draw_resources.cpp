@@ -1,5 +1,5 @@
 // Draws the tool's artwork: the banner "zef", the grid images "ne" and "da" and the
-// icon "app" in four sizes. The PNG files are the drawings; the Windows build takes
+// icon "app" in five sizes. The PNG files are the drawings; the Windows build takes
 // the same pixels in the forms Windows resources need: 24-bit bitmaps (.bmp) and one
 // icon file (.ico). Everything is committed beside this program, and a test holds the
 // .bmp and .ico files to the PNG files pixel for pixel; run it to draw them again:
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
   ok = write_picture(folder, "ne", rgb_image(16, 16, light_grey)) && ok;
   ok = write_picture(folder, "da", draw_check()) && ok;
   std::vector<QImage> icons;
-  for (int size : {16, 32, 48, 128}) {
+  for (int size : {16, 32, 48, 128, 256}) {
     icons.push_back(draw_icon(size));
     ok = write(folder + QString("app-%1.png").arg(size), png_bytes(icons.back())) && ok;
   }
