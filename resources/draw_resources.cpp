@@ -1,8 +1,9 @@
 // Draws the tool's artwork: the banner "zef", the grid images "ne" and "da" (each also
-// at twice the size, "zef_2x", "ne_2x", "da_2x") and the icon "app" in four sizes. The PNG files are the
-// drawings; the Windows build takes the same pixels in the forms Windows resources need: 24-bit bitmaps
-// (.bmp) and one icon file (.ico). Everything is committed beside this program, and a test holds the .bmp and
-// .ico files to the PNG files pixel for pixel; run it to draw them again:
+// at twice the size, "zef_2x", "ne_2x", "da_2x") and the icon "app" in five sizes. The
+// PNG files are the drawings; the Windows build takes the same pixels in the forms
+// Windows resources need: 24-bit bitmaps (.bmp) and one icon file (.ico). Everything is
+// committed beside this program, and a test holds the .bmp and .ico files to the PNG
+// files pixel for pixel; run it to draw them again:
 //
 //   build/ui/draw_resources resources
 //
@@ -250,7 +251,7 @@ int main(int argc, char** argv) {
     ok = write_picture(folder, QString("da") + suffix, draw_check(scale)) && ok;
   }
   std::vector<QImage> icons;
-  for (int size : {16, 32, 48, 128}) {
+  for (int size : {16, 32, 48, 128, 256}) {
     icons.push_back(draw_icon(size));
     ok = write(folder + QString("app-%1.png").arg(size), png_bytes(icons.back())) && ok;
   }

@@ -105,14 +105,27 @@ def check_manifest(pe, version, faults):
             faults.append(f"{name} {declared}, not [{wanted!r}]")
 
 
+def check_icon(pe, faults):
+    """The icon group lists one entry a size; Windows marks the 256 px image with width
+    and height bytes of 0."""
+    groups = resources_of_type(pe, RT_GROUP_ICON)
+    if not groups:
+        faults.append("no icon")
+        return
+    for group in groups:
+        count = int.from_bytes(group[4:6], "little")
+        sizes = [(group[6 + 14 * i], group[7 + 14 * i]) for i in range(count)]
+        if (0, 0) not in sizes:
+            faults.append(f"the icon has no 256 px image (sizes {sizes})")
+
+
 def check(path, version):
     program = os.path.basename(path)
     faults = []
     pe = pefile.PE(path)
     check_version_resource(pe, program, version, faults)
     check_manifest(pe, version, faults)
-    if not resources_of_type(pe, RT_GROUP_ICON):
-        faults.append("no icon")
+    check_icon(pe, faults)
     return [f"{program}: {fault}" for fault in faults]
 
 

@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -55,16 +56,18 @@ qint64 little32(const QByteArray& bytes, qsizetype at) {
   return little16(bytes, at) | qint64(little16(bytes, at + 2)) << 16;
 }
 
-TEST(WindowsArtwork, TheIconFileHoldsTheFourDrawnSizes) {
+// Windows reads a 256 px image only PNG-compressed, and from an entry whose width and
+// height bytes are 0.
+TEST(WindowsArtwork, TheIconFileHoldsEveryDrawnSize) {
   QFile file(artwork("app.ico"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
   ASSERT_GE(bytes.size(), 6);
   EXPECT_EQ(little16(bytes, 2), 1) << "an icon, not a cursor";
+  const int sizes[] = {16, 32, 48, 128, 256};
   const int count = little16(bytes, 4);
-  ASSERT_EQ(count, 4);
+  ASSERT_EQ(count, static_cast<int>(std::size(sizes)));
   ASSERT_GE(bytes.size(), 6 + 16 * count);
-  const int sizes[] = {16, 32, 48, 128};
   for (int i = 0; i < count; ++i) {
     const qsizetype entry = 6 + 16 * i;
     const qint64 length = little32(bytes, entry + 8), offset = little32(bytes, entry + 12);
@@ -72,6 +75,10 @@ TEST(WindowsArtwork, TheIconFileHoldsTheFourDrawnSizes) {
     const QImage image = QImage::fromData(bytes.mid(offset, length));
     const QImage drawn(artwork(("app-" + std::to_string(sizes[i]) + ".png").c_str()));
     EXPECT_EQ(little16(bytes, entry + 6), 32) << sizes[i] << ": 32-bit colour";
+    const int size_byte = sizes[i] % 256;
+    EXPECT_EQ(static_cast<unsigned char>(bytes[entry]), size_byte) << sizes[i] << ": width";
+    EXPECT_EQ(static_cast<unsigned char>(bytes[entry + 1]), size_byte) << sizes[i] << ": height";
+    EXPECT_TRUE(bytes.mid(offset, 8) == QByteArray("\x89PNG\r\n\x1a\n", 8)) << sizes[i] << ": PNG-compressed";
     EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32))
         << sizes[i];
   }
