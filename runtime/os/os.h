@@ -355,6 +355,16 @@ class Platform {
   virtual std::uint64_t free_memory_bytes() = 0;
   virtual std::uint64_t free_disk_bytes(const std::string& path) = 0;
   virtual std::string system_name() = 0;
+
+  // Gives the file or folder `from` (a link as a link) the path `to` on the same volume,
+  // and has the change reach the disk before it returns. Replace::no never touches an
+  // existing `to`: 183 (a new spelling of `from` itself is no other entry). Replace::file
+  // puts `from` in the place of an existing file in one step, but refuses a folder or a
+  // read-only entry there (5). 2 or 3 when `from` is missing, 3 when `to`'s folder is,
+  // 17 when they lie on different volumes, 32 while another program has the file `from`
+  // open (on POSIX where it is seen; a folder is moved whatever is open inside it).
+  enum class Replace { no, file };
+  virtual WinCode rename_entry(const std::string& from, const std::string& to, Replace replace) = 0;
 };
 
 // The platform in force: the build's own unless a test installed another.
@@ -407,6 +417,9 @@ class PlatformWrapper : public Platform {
   std::uint64_t free_memory_bytes() override { return target_.free_memory_bytes(); }
   std::uint64_t free_disk_bytes(const std::string& path) override { return target_.free_disk_bytes(path); }
   std::string system_name() override { return target_.system_name(); }
+  WinCode rename_entry(const std::string& from, const std::string& to, Replace replace) override {
+    return target_.rename_entry(from, to, replace);
+  }
 
  protected:
   Platform& target() { return target_; }

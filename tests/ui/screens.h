@@ -57,6 +57,9 @@ class Screen {
   // Whether the toolkit draws the window: the in-memory window has no places, pictures,
   // keyboard or scrolling, and takes every row in at once.
   virtual bool draws() const = 0;
+  // A figure the window defines in pixels at 96 DPI, as this window shows it: the Win32
+  // window at the test run's DPI, the others as defined (Qt's offscreen screen is at 96).
+  virtual int scaled(int pixels) const { return pixels; }
   // Drawn windows only: where a control sits; Tab where the focus is; the picture grid
   // row n (1-based) shows in its first column ("" for none); the last row brought into
   // view, and the row then shown lowest (1-based).

@@ -8,6 +8,7 @@
 
 #include "tests/support/wide.h"
 #include "tests/support/win32_access.h"
+#include "tests/ui/run_dpi.h"
 #include "tests/ui/screens.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/ui.h"
@@ -157,6 +158,7 @@ class Win32Screen final : public Screen {
   }
 
   bool draws() const override { return true; }
+  int scaled(int pixels) const override { return at_run_dpi(pixels); }
   Place place(const std::string& control) override {
     HWND child = ui::win32::control_handle("Win1", control);
     RECT rect{};

@@ -21,6 +21,7 @@
 #include "runtime/os/posix/folder.h"
 #include "runtime/os/posix/open_file_sight.h"
 #include "runtime/os/posix/removal.h"
+#include "runtime/os/posix/rename.h"
 #include "runtime/os/posix/samba_share_modes.h"
 
 namespace os::posix {
@@ -178,6 +179,10 @@ class PosixPlatform final : public Platform {
     struct utsname name {};
     if (uname(&name) != 0) return "POSIX";
     return std::string(name.sysname) + " " + name.release + " " + name.machine;
+  }
+
+  WinCode rename_entry(const std::string& from, const std::string& to, Replace replace) override {
+    return rename_entry_at(from, to, replace);
   }
 };
 

@@ -10,6 +10,7 @@
 #include "runtime/os/win32/folder.h"
 #include "runtime/os/win32/paths.h"
 #include "runtime/os/win32/removal.h"
+#include "runtime/os/win32/rename.h"
 #include "runtime/os/win32/terminal_flush.h"
 
 // Documented in the driver kit, whose headers mingw-w64 does not put beside windows.h.
@@ -158,6 +159,10 @@ class Win32Platform final : public Platform {
         "Windows " + std::to_string(version.dwMajorVersion) + "." + std::to_string(version.dwMinorVersion);
     const std::string service_pack = system_text(version.szCSDVersion);
     return service_pack.empty() ? name : name + " " + service_pack;
+  }
+
+  WinCode rename_entry(const std::string& from, const std::string& to, Replace replace) override {
+    return rename_entry_at(from, to, replace);
   }
 };
 

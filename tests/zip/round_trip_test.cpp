@@ -1,0 +1,149 @@
+// Archives written and read back: every tree of the table comes back entry for entry and
+// byte for byte, with its times and read-only attribute, through the strict reader with
+// its default limits; the manifest says what the archive holds; ZIP64 records appear
+// exactly where they must. A real folder archived through the layer's files comes back
+// as the listing described it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "runtime/zip/dos_time.h"
+#include "tests/support/child.h"
+#include "tests/support/host.h"
+#include "tests/support/temp_dir.h"
+#include "tests/zip/zip_fixture.h"
+
+namespace {
+
+using testing_support::TempDir;
+using zip_testing::Tree;
+
+std::string describe(const zip::Failure& failure) { return failure.describe(); }
+
+class RoundTripTest : public ::testing::TestWithParam<Tree> {
+ protected:
+  TempDir dir;
+};
+
+TEST_P(RoundTripTest, GivesTheTreeBack) {
+  const Tree& tree = GetParam();
+  const std::string path = dir / (tree.name + ".zip");
+  auto manifest = zip_testing::write_tree(tree, path);
+  ASSERT_TRUE(manifest.ok()) << describe(manifest.failure());
+
+  os::File file = zip_testing::open_for_reading(path);
+  ASSERT_TRUE(file);
+  auto reader = zip::ArchiveReader::open(*file);
+  ASSERT_TRUE(reader.ok()) << describe(reader.failure());
+  EXPECT_EQ(zip_testing::difference(reader.value(), tree), "");
+  EXPECT_EQ(zip_testing::has_zip64_end(path), tree.zip64);
+  EXPECT_FALSE(dir.exists(tree.name + ".zip.tmp"));
+
+  ASSERT_EQ(manifest->size(), tree.entries.size());
+  for (std::size_t n = 0; n < tree.entries.size(); ++n) {
+    const zip::ManifestEntry& listed = manifest.value()[n];
+    const zip_testing::EntrySpec& spec = tree.entries[n];
+    ASSERT_EQ(listed.info.name, spec.name);
+    EXPECT_EQ(listed.info.kind, spec.kind) << spec.name;
+    EXPECT_EQ(listed.info.read_only, spec.read_only) << spec.name;
+    EXPECT_EQ(listed.info.modified.unix_seconds, spec.modified.unix_seconds) << spec.name;
+    EXPECT_EQ(listed.size, spec.size) << spec.name;
+    EXPECT_EQ(listed.crc32, reader->entries()[n].crc32) << spec.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, RoundTripTest, ::testing::ValuesIn(zip_testing::round_trip_trees()),
+                         [](const ::testing::TestParamInfo<Tree>& info) { return info.param.name; });
+
+// The archive is the same whatever number of threads compressed it: the pieces come back
+// in their order, and one piece compresses the same on any thread.
+TEST(WriterThreadsTest, ArchiveBytesDoNotDependOnThreads) {
+  TempDir dir;
+  const Tree tree = zip_testing::round_trip_trees()[6];
+  ASSERT_EQ(tree.name, "pieces_and_times");
+  std::string first;
+  for (unsigned threads : {0u, 1u, 3u}) {
+    zip::WriterOptions options;
+    options.threads = threads;
+    const std::string path = dir / ("t" + std::to_string(threads) + ".zip");
+    auto written = zip_testing::write_tree(tree, path, options);
+    ASSERT_TRUE(written.ok()) << describe(written.failure());
+    const std::string bytes = testing_support::read_file(path);
+    if (first.empty()) first = bytes;
+    EXPECT_TRUE(bytes == first) << threads << " threads";
+  }
+}
+
+// A folder on disk archived as the purge will (add_listed_folder): it comes back as the
+// layer listed it.
+class RealFolderTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  const std::int64_t when = 1609502523;  // 2021-01-01 12:02:03 UTC
+
+  void SetUp() override {
+    dir.write("KL_007/ZAKLJ.DBF", std::string(70000, 'z') + "end");
+    dir.write("KL_007/2019/RACUNI.DBF", "records");
+    dir.write("KL_007/2019/EMPTY.CDX", "");
+    dir.make_dirs("KL_007/PRAZNA");
+    for (const char* path : {"KL_007/ZAKLJ.DBF", "KL_007/2019/RACUNI.DBF", "KL_007/2019/EMPTY.CDX"}) {
+      const auto at = std::chrono::sys_seconds(std::chrono::seconds(when));
+      std::filesystem::last_write_time(dir / path, std::chrono::file_clock::from_sys(at));
+    }
+    testing_support::make_read_only(dir / "KL_007/2019/RACUNI.DBF");
+  }
+};
+
+TEST_F(RealFolderTest, ComesBackAsListed) {
+  auto writer = zip::ArchiveWriter::create(dir / "KL_007.zip");
+  ASSERT_TRUE(writer.ok()) << describe(writer.failure());
+  zip::Status added = zip_testing::add_listed_folder(
+      *writer.value(), dir.path(), "KL_007", [this](const std::string&) { return std::optional(when); });
+  ASSERT_TRUE(added.ok()) << describe(added.failure());
+  auto manifest = writer.value()->finish();
+  ASSERT_TRUE(manifest.ok()) << describe(manifest.failure());
+
+  os::File file = zip_testing::open_for_reading(dir / "KL_007.zip");
+  auto reader = zip::ArchiveReader::open(*file);
+  ASSERT_TRUE(reader.ok()) << describe(reader.failure());
+  std::vector<std::string> names;
+  for (std::size_t n = 0; n < reader->entries().size(); ++n) {
+    const zip::Entry& entry = reader->entries()[n];
+    names.push_back(entry.name);
+    if (entry.kind != zip::EntryKind::file) continue;
+    EXPECT_EQ(zip_testing::read_entry(reader.value(), n), dir.read(entry.name)) << entry.name;
+    EXPECT_EQ(entry.unix_modified, when) << entry.name;
+    EXPECT_EQ(entry.read_only, entry.name == "KL_007/2019/RACUNI.DBF") << entry.name;
+    auto listed = os::platform().stat_entry(dir / entry.name);
+    ASSERT_TRUE(listed.ok());
+    EXPECT_TRUE(entry.dos_time == zip::to_dos(listed->modified)) << entry.name;
+    EXPECT_EQ(manifest.value()[n].size, listed->size) << entry.name;
+  }
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"KL_007/", "KL_007/2019/", "KL_007/2019/EMPTY.CDX",
+                                      "KL_007/2019/RACUNI.DBF", "KL_007/PRAZNA/", "KL_007/ZAKLJ.DBF"}));
+}
+
+// Writes every tree's archive into a folder, beside a listing of what each must hold,
+// for the independent readers (check_readers.py) to test.
+CHILD_ROUTINE(write_archives) {
+  if (args.empty()) return 2;
+  for (const Tree& tree : zip_testing::round_trip_trees()) {
+    const std::string path = args[0] + "/" + tree.name + ".zip";
+    os::platform().delete_file(path);
+    auto manifest = zip_testing::write_tree(tree, path);
+    if (!manifest.ok()) {
+      std::fprintf(stderr, "%s: %s\n", tree.name.c_str(), manifest.failure().describe().c_str());
+      return 1;
+    }
+    std::string listing;
+    for (const zip_testing::EntrySpec& spec : tree.entries)
+      listing += zip_testing::expected_line(spec) + "\n";
+    testing_support::write_file(args[0] + "/" + tree.name + ".expected", listing);
+  }
+  return 0;
+}
+
+}  // namespace
