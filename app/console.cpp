@@ -1,11 +1,14 @@
 #include "app/console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
 #include "app/main_window.h"
 #include "app/mark_toggle.h"
+#include "app/other_programs.h"
 #include "app/purge.h"
+#include "app/purge_plan.h"
 #include "app/texts.h"
 #include "runtime/error/errorsys.h"
 #include "runtime/os/os.h"
@@ -47,6 +50,8 @@ std::optional<Request> parse_arguments(const std::vector<std::string>& arguments
       request.purge = true;
     } else if (argument == "--yes") {
       request.confirmed = true;
+    } else if (argument == "--dry-run") {
+      request.dry_run = true;
     } else if (argument == "--toggle" && has_value && parse_count(arguments[i + 1], number)) {
       request.toggles.push_back(number);
       ++i;
@@ -60,7 +65,8 @@ std::optional<Request> parse_arguments(const std::vector<std::string>& arguments
     }
     request.interactive = false;
   }
-  if (request.confirmed && !request.purge) return std::nullopt;
+  if ((request.confirmed || request.dry_run) && !request.purge) return std::nullopt;
+  if (request.confirmed && request.dry_run) return std::nullopt;
   return request;
 }
 
@@ -74,7 +80,9 @@ class Session::Boxes final : public ui::BoxResponder {
   }
 
   ui::BoxAnswer show(const ui::BoxRequest& box) override {
-    const bool confirmation = box.kind == ui::BoxKind::yes_no && box.text == texts().confirm_purge;
+    const bool confirmation = box.kind == ui::BoxKind::yes_no &&
+                              box.text.starts_with(texts().confirm_purge_head) &&
+                              box.text.ends_with(texts().confirm_purge_question);
     if (confirmation && request_.confirmed) {
       out_ << rt::cp1250_to_terminal(box.text) << "\n--yes: da\n";
       return ui::BoxAnswer::yes;
@@ -155,6 +163,26 @@ void Session::purge(ui::memory::Operator& operator_) {
   os::end_process(exit_status());
 }
 
+// The plan a purge would follow, and nothing else: no log line, no box, no change. A
+// purge that would be refused here would leave every marked client.
+void Session::dry_run() {
+  const std::string refusal = delvoka::purge_refusal();
+  const delvoka::PurgePlan plan = delvoka::make_purge_plan();
+  out_ << "plan brisanja (ništa se ne mijenja): broj, klijent, mapa, datoteka, bajtova, zapreka\n";
+  // A name is one field of one line: its control bytes are shown, never obeyed.
+  std::vector<std::string> lines = delvoka::plan_lines(plan);
+  const std::string summary = delvoka::plan_summary(plan);
+  for (std::size_t from = 0; from <= summary.size();) {
+    const std::size_t end = std::min(summary.find("\r\n", from), summary.size());
+    lines.push_back(summary.substr(from, end - from));
+    from = end + 2;
+  }
+  for (const std::string& line : lines)
+    out_ << rt::cp1250_to_terminal(rt::caret_notation(line, rt::Controls::all)) << "\n";
+  if (!refusal.empty()) out_ << rt::cp1250_to_terminal(refusal) << "\n";
+  marks_left_ = !refusal.empty() || !plan.all_can_go();
+}
+
 // A toggle that changed nothing (the wait for the record given up, or the record no
 // longer that client's) has said so on the terminal.
 void Session::toggle(ui::memory::Operator& operator_, long long row) {
@@ -179,7 +207,9 @@ void Session::run(ui::memory::Operator& operator_) {
     toggle(operator_, row);
   }
   if (request_.list) print_clients();
-  if (request_.purge) {
+  if (request_.purge && request_.dry_run) {
+    dry_run();
+  } else if (request_.purge) {
     purge(operator_);
     if (request_.list) print_clients();
   }

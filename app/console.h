@@ -15,13 +15,15 @@
 namespace delvoka::console {
 
 inline constexpr const char* usage =
-    "usage: delvoka-console [--list] [--toggle ROW]... [--purge [--yes]] [--wait SECONDS]\n"
+    "usage: delvoka-console [--list] [--toggle ROW]... [--purge [--yes | --dry-run]] [--wait SECONDS]\n"
     "       delvoka-console --help | -h | /? | --version\n"
     "  without arguments: an interactive session on the terminal\n"
     "  --list          print the clients (mark, number, name)\n"
     "  --toggle ROW    switch the delete mark of grid row ROW (1 is the first)\n"
     "  --purge         run the purge of every marked client\n"
     "  --yes           answer the purge's confirmation with yes (the question is still printed)\n"
+    "  --dry-run       with --purge: print the plan (a line per marked client: number, name,\n"
+    "                  folders, files, bytes, what would keep it whole) and change nothing\n"
     "  --wait SECONDS  how long to wait for a record another program keeps locked before\n"
     "                  giving that client up (default 60)\n"
     "  --help, -h, /?  print this text and nothing else\n"
@@ -29,7 +31,8 @@ inline constexpr const char* usage =
     "exit status: 0 done; 1 the tool stopped before its client list (see the message);\n"
     "             2 a purge left marked clients behind, however it ended (refused, stopped\n"
     "             by Ctrl+C between two clients or in a wait, or by a log line that could\n"
-    "             not be written); 3 the fatal error report ended it;\n"
+    "             not be written), or a dry run found one that would stay;\n"
+    "             3 the fatal error report ended it;\n"
     "             4 a toggle was given up (another program kept the client's record locked,\n"
     "             or deleted or renumbered it while the toggle waited);\n"
     "             5 a --toggle named a row the grid does not have (the rest was carried out);\n"
@@ -44,6 +47,7 @@ struct Request {
   std::vector<long long> toggles;
   bool purge = false;
   bool confirmed = false;
+  bool dry_run = false;  // with purge: the plan is printed, nothing is changed
   int wait_seconds = 60;
 };
 
@@ -74,6 +78,7 @@ class Session {
   void run(ui::memory::Operator& window);
   void interactive(ui::memory::Operator& window);
   void purge(ui::memory::Operator& window);
+  void dry_run();
   void toggle(ui::memory::Operator& window, long long row);
   void print_clients();
 

@@ -33,6 +33,9 @@ class DataTree {
   // then keeps everything and its log lines say why.
   std::string refusal() const;
 
+  // DATA itself, or nullptr when it could not be opened.
+  os::FolderHandle* data_folder() { return data_.get(); }
+
  private:
   os::WinCode failure_ = os::code::ok;
   std::optional<os::FileId> found_;  // the DATA the program's folder holds, if one

@@ -12,6 +12,7 @@
 #include "app/texts.h"
 #include "runtime/error/error.h"
 #include "runtime/files/fileio.h"
+#include "runtime/text/ascii.h"
 #include "runtime/values/routines.h"
 
 namespace delvoka {
@@ -76,8 +77,25 @@ os::WinCode remove_emptied_folder(os::FolderHandle& parent, const std::string& n
 // What a walk does with the folders it meets.
 enum class WalkMode {
   remove,  // empties every folder through its one open and then removes it
-  look,    // only opens the folders, to find a mount point before anything is removed
+  survey,  // only looks, to count what a removal would take and find what would stop it
 };
+
+void note_blocker(FolderSurvey& survey, const std::string& path, const std::string& reason) {
+  if (!survey.blocker) survey.blocker = Blocker{path, reason};
+}
+
+// "dvije mape istog imena: KL_005 i kl_005": the spellings `parent` holds of the name.
+std::string twins_reason(os::FolderHandle* parent, const std::string& spelled) {
+  std::string names;
+  auto listing = parent != nullptr ? parent->list() : os::Result<std::vector<os::DirEntry>>::failure(0);
+  if (listing.ok()) {
+    for (const os::DirEntry& entry : listing.value()) {
+      if (!rt::equal_ignoring_case(entry.name, spelled)) continue;
+      names += (names.empty() ? "" : texts().twins_and) + os::display_name(entry.name);
+    }
+  }
+  return texts().reason_twins + (names.empty() ? os::display_name(spelled) : names);
+}
 
 // A walk through a folder tree, depth first and in listing order. The folders open on
 // the way are kept on a stack of their own instead of the call stack, and the path of
@@ -86,13 +104,16 @@ enum class WalkMode {
 // however deep the tree.
 class FolderWalk {
  public:
-  // `path` names the folder the walk begins with.
-  FolderWalk(WalkMode mode, std::string path) : mode_(mode), path_(std::move(path)) {}
+  // `path` names the folder the walk begins with; a survey adds what it finds to
+  // `survey`, a removal needs none.
+  FolderWalk(WalkMode mode, std::string path, FolderSurvey* survey = nullptr)
+      : mode_(mode), path_(std::move(path)), survey_(survey) {}
 
   // Walks the folder `name` of `parent`. A removal is true when the folder is gone (or
-  // never was), a look when it holds no mount point; false, after one log line naming
-  // the entry, when the walk stopped there. A mount point is never entered: its
-  // entries belong to what is mounted there, and the folder it stands in cannot go.
+  // never was); false, after one log line naming the entry, when the walk stopped
+  // there. A survey is always true and logs nothing: it goes on past what would stop a
+  // removal, counting, and notes the first such entry. A mount point is never entered:
+  // its entries belong to what is mounted there, and the folder it stands in cannot go.
   bool walk(os::FolderHandle& parent, const std::string& name);
 
  private:
@@ -106,11 +127,15 @@ class FolderWalk {
   enum class Entered { opened, passed, failed };
 
   Entered enter(os::FolderHandle& parent, const std::string& name);
+  Entered refuse_entry(const std::string& reason);
   bool take_next_entry(Level& level);
+  void survey_file(os::FolderHandle& folder, const os::DirEntry& entry);
+  void survey_held(os::FolderHandle& parent, const std::string& name);
   bool leave();
 
   WalkMode mode_;
   std::string path_;
+  FolderSurvey* survey_;
   os::FolderHandle* top_parent_ = nullptr;
   std::vector<Level> levels_;
 };
@@ -128,57 +153,115 @@ bool FolderWalk::walk(os::FolderHandle& parent, const std::string& name) {
 }
 
 // Opens a folder and lists it: a folder that is gone is passed; one that cannot be
-// opened stops a removal and is passed by a look (the removal will meet it).
+// opened, or lies on another mount, stops a removal (a survey notes why and passes it).
 FolderWalk::Entered FolderWalk::enter(os::FolderHandle& parent, const std::string& name) {
   auto folder = parent.open_folder(name);
   if (folder.code() == os::code::file_not_found) return Entered::passed;
-  if (!folder.ok() && mode_ == WalkMode::look) return Entered::passed;
-  if (!folder.ok() || !(folder.value()->mount() == parent.mount())) {
-    cannot_delete_folder(path_);
-    return Entered::failed;
+  if (!folder.ok())
+    return refuse_entry(folder.code() == os::code::directory ? texts().reason_not_a_folder
+                                                             : texts().reason_unreadable);
+  if (!(folder.value()->mount() == parent.mount())) {
+    if (survey_ != nullptr && !survey_->mount_point) survey_->mount_point = path_;
+    return refuse_entry(texts().reason_mount_point);
   }
   auto listing = folder.value()->list();
+  if (!listing.ok() && mode_ == WalkMode::survey) return refuse_entry(texts().reason_unreadable);
   // An unlisted folder's own removal tells whether it is empty.
   std::vector<os::DirEntry> entries = listing.ok() ? std::move(listing.value()) : std::vector<os::DirEntry>();
+  if (survey_ != nullptr) ++survey_->folders;
   levels_.push_back(Level{std::move(folder.value()), name, std::move(entries), 0, path_.size()});
   return Entered::opened;
 }
 
+FolderWalk::Entered FolderWalk::refuse_entry(const std::string& reason) {
+  if (mode_ == WalkMode::survey) {
+    note_blocker(*survey_, path_, reason);
+    return Entered::passed;
+  }
+  cannot_delete_folder(path_);
+  return Entered::failed;
+}
+
 bool FolderWalk::take_next_entry(Level& level) {
   const os::DirEntry& entry = level.entries[level.next++];
-  if (!rt::selected_by(entry, removed_entries)) return true;
+  if (!rt::selected_by(entry, removed_entries)) {
+    // Left where it is, it keeps its folder from going.
+    if (mode_ == WalkMode::survey) note_blocker(*survey_, path_ + "\\" + entry.name, texts().reason_special);
+    return true;
+  }
   path_ += "\\";
   path_ += entry.name;
-  if (is_folder(entry)) return enter(*level.folder, entry.name) != Entered::failed;
-  if (mode_ == WalkMode::look || level.folder->delete_entry(entry.name) == os::code::ok) return true;
+  if (is_folder(entry)) {
+    if (mode_ == WalkMode::survey && (entry.attributes & os::attr_readonly) != 0)
+      note_blocker(*survey_, path_, texts().reason_read_only);
+    return enter(*level.folder, entry.name) != Entered::failed;
+  }
+  if (mode_ == WalkMode::survey) {
+    survey_file(*level.folder, entry);
+    return true;
+  }
+  if (level.folder->delete_entry(entry.name) == os::code::ok) return true;
   log_activity(texts().cannot_delete_file + os::display_name(path_));
   return false;
 }
 
+// What the deletion of a file would meet: its read-only attribute, another program's
+// open. A link is deleted as a link, whatever it leads to.
+void FolderWalk::survey_file(os::FolderHandle& folder, const os::DirEntry& entry) {
+  ++survey_->files;
+  survey_->bytes += entry.size;
+  if (survey_->blocker) return;  // one reason is enough; the rest is only counted
+  if ((entry.attributes & os::attr_readonly) != 0)
+    return note_blocker(*survey_, path_, texts().reason_read_only);
+  if (!is_link(entry)) survey_held(folder, entry.name);
+}
+
+void FolderWalk::survey_held(os::FolderHandle& parent, const std::string& name) {
+  auto held = parent.held_by_another_program(name);
+  if (held.code() == os::code::file_not_found) return;
+  if (!held.ok()) return note_blocker(*survey_, path_, texts().reason_unreadable);
+  if (held.value()) note_blocker(*survey_, path_, texts().reason_held);
+}
+
 // Done with the folder on top: a removal removes it, as long as its name still leads
-// to the folder that was emptied.
+// to the folder that was emptied; a survey asks whether another program holds it, once
+// its own open is closed (on Windows that open would count).
 bool FolderWalk::leave() {
   Level done = std::move(levels_.back());
   levels_.pop_back();
-  if (mode_ == WalkMode::look) return true;
   os::FolderHandle& parent = levels_.empty() ? *top_parent_ : *levels_.back().folder;
+  if (mode_ == WalkMode::survey) {
+    done.folder.reset();
+    if (!survey_->blocker) survey_held(parent, done.name);
+    return true;
+  }
   const os::WinCode removed = remove_emptied_folder(parent, done.name, *done.folder, done.entries);
   return removed == os::code::ok || removed == os::code::file_not_found || cannot_delete_folder(path_);
 }
 
 // Walks the folder spelled `spelled` in `parent`: found without regard to case, never
-// among twins. Nothing there counts as removed; a link there is removed as a link, and
-// a look passes both (the removal decides).
+// among twins. Nothing there counts as removed; a link there is removed as a link.
 bool walk_named_folder(WalkMode mode, os::FolderHandle& parent, const std::string& spelled,
-                       const std::string& path) {
+                       const std::string& path, FolderSurvey* survey = nullptr) {
   auto name = parent.find(spelled);
   if (name.code() == os::code::file_not_found) return true;
-  if (!name.ok()) return mode == WalkMode::look || cannot_delete_folder(path);
+  if (!name.ok() && mode == WalkMode::survey) {
+    note_blocker(
+        *survey, path,
+        name.code() == os::code::invalid_name ? twins_reason(&parent, spelled) : texts().reason_unreadable);
+    return true;
+  }
+  if (!name.ok()) return cannot_delete_folder(path);
   auto entry = parent.describe(name.value());
-  if (entry.ok() && is_link(entry.value()))
-    return mode == WalkMode::look || parent.delete_entry(name.value()) == os::code::ok ||
-           cannot_delete_folder(path);
-  return FolderWalk(mode, path).walk(parent, name.value());
+  if (entry.ok() && is_link(entry.value())) {
+    if (mode == WalkMode::survey) {
+      ++survey->files;
+      return true;
+    }
+    return parent.delete_entry(name.value()) == os::code::ok || cannot_delete_folder(path);
+  }
+  if (survey != nullptr) survey->modules_with_folder = true;
+  return FolderWalk(mode, path, survey).walk(parent, name.value());
 }
 
 // A walk that runs out of memory may have removed part of a client already: the fatal
@@ -199,7 +282,7 @@ bool reporting_memory_failure(const char* routine, const std::string& folder, Wo
 }
 
 std::string client_folder_path(const std::string& module, const rt::Number& client) {
-  return program_folder() + "\\DATA\\" + module + "\\" + client_folder_name(client);
+  return module_folder_path(module) + "\\" + client_folder_name(client);
 }
 
 // The tree the removals work in: the purge run's, or one for this call alone.
@@ -211,6 +294,8 @@ auto in_data_tree(Work work) {
 }
 
 }  // namespace
+
+std::string module_folder_path(const std::string& module) { return program_folder() + "\\DATA\\" + module; }
 
 bool has_own_folder(const rt::Number& client) {
   return client.is_integer() && client.as_int() >= 0 && client.as_int() <= 999;
@@ -237,23 +322,35 @@ bool client_folders_unambiguous(const rt::Number& client) {
   });
 }
 
-bool client_folders_hold_no_mount_point(const rt::Number& client) {
-  if (!has_own_folder(client)) return true;
-  return in_data_tree([&](DataTree& tree) {
-    bool none = true;
-    for (const char* module : module_folders) {
-      auto folder = tree.module(module);
-      if (!folder.ok()) continue;  // the removal tells
-      const std::string path = client_folder_path(module, client);
-      const bool clear = reporting_memory_failure("DELVOKA", path, [&] {
-        return walk_named_folder(WalkMode::look, *folder.value(), client_folder_name(client), path);
-      });
-      if (clear) continue;
-      log_activity(texts().could_not_remove + os::display_name(path));
-      none = false;
+FolderSurvey survey_client_folder(const std::string& module, const rt::Number& client) {
+  FolderSurvey survey;
+  if (!has_own_folder(client)) return survey;
+  const std::string path = client_folder_path(module, client);
+  in_data_tree([&](DataTree& tree) {
+    auto folder = tree.module(module);
+    if (!folder.ok()) {
+      const bool twins = folder.code() == os::code::invalid_name;
+      note_blocker(survey, module_folder_path(module),
+                   twins ? twins_reason(tree.data_folder(), module) : texts().reason_no_module_folder);
+      return;
     }
-    return none;
+    reporting_memory_failure("DELVOKA", path, [&] {
+      return walk_named_folder(WalkMode::survey, *folder.value(), client_folder_name(client), path, &survey);
+    });
   });
+  return survey;
+}
+
+bool client_folders_hold_no_mount_point(const rt::Number& client) {
+  bool none = true;
+  for (const char* module : module_folders) {
+    const FolderSurvey survey = survey_client_folder(module, client);
+    if (!survey.mount_point) continue;
+    log_activity(texts().cannot_delete_folder + os::display_name(*survey.mount_point));
+    log_activity(texts().could_not_remove + os::display_name(client_folder_path(module, client)));
+    none = false;
+  }
+  return none;
 }
 
 bool remove_client_folder(const std::string& module, const rt::Number& client) {

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/other_programs.h"
 #include "app/purge_client.h"
+#include "app/purge_plan.h"
 #include "app/texts.h"
 #include "engine/db.h"
 #include "runtime/os/terminal.h"
@@ -32,7 +33,9 @@ enum class Stop {
 // ask about the run in progress, and nothing of a run outlives it.
 class PurgeRun {
  public:
-  PurgeRun() : lines_lost_before_(activity_lines_lost()) { in_progress = this; }
+  explicit PurgeRun(const PurgePlan& plan) : plan_(plan), lines_lost_before_(activity_lines_lost()) {
+    in_progress = this;
+  }
   ~PurgeRun() { in_progress = nullptr; }
   PurgeRun(const PurgeRun&) = delete;
   PurgeRun& operator=(const PurgeRun&) = delete;
@@ -60,6 +63,7 @@ class PurgeRun {
   void close_client(long long n, ClientOutcome outcome);
   void end(Stop stop);
 
+  const PurgePlan& plan_;
   long long marked_ = 0;
   long long purged_ = 0;
   long long row_ = 0;
@@ -111,7 +115,7 @@ Stop PurgeRun::purge_marked_rows() {
     main_window::show_client_in_purge(row.name);
     ui::PROCESSMESSAGES();
     ++marked_;
-    close_client(n, purge_client(n, row));
+    close_client(n, purge_client(n, row, plan_.for_row(n)));
   }
   return stop_reason();
 }
@@ -167,6 +171,12 @@ std::vector<ui::ReportVariable> PurgeRun::counts() const {
 
 }  // namespace
 
+std::string purge_question(const PurgePlan& plan) {
+  const std::string blank_line = rt::ZQ_EOL() + rt::ZQ_EOL();
+  return texts().confirm_purge_head + blank_line + plan_summary(plan) + blank_line +
+         texts().confirm_purge_question;
+}
+
 bool purge_running() { return PurgeRun::current() != nullptr; }
 
 bool marked_clients_left() {
@@ -197,11 +207,13 @@ void purge_marked_clients() {
     refuse(refusal);
     return;
   }
-  if (!ui::MSGYESNO(rt::Value(texts().confirm_purge))) {
+  const PurgePlan plan = make_purge_plan();
+  // Enter answers No: a purge is the one step that cannot be taken back.
+  if (!ui::MSGYESNO(rt::Value(purge_question(plan)), {.default_no = true})) {
     log_activity(texts().declined);
     return;
   }
-  PurgeRun run;
+  PurgeRun run(plan);
   RemovalRun removals;  // the data and module folders are found once for the whole run
   // The question may have waited for minutes, while another tree was put in place.
   if (const std::string refusal = removals.tree().refusal(); !refusal.empty()) {

@@ -2,8 +2,10 @@
 // window, the front ends and the fatal error report learn of the run in progress.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "app/purge_plan.h"
 #include "ui/error_report.h"
 
 namespace delvoka {
@@ -11,6 +13,10 @@ namespace delvoka {
 // The purge run: removes every marked client's folders and record, logs each step,
 // packs the client table and rebuilds the list.
 void purge_marked_clients();
+
+// The purge run's question: its warning, the plan's summary, and "Nastaviti s
+// brisanjem?" last (Windows-1250, CR LF).
+std::string purge_question(const PurgePlan& plan);
 
 // Packs the client table: closes it, reopens it exclusively, packs, reopens it shared.
 void pack_client_table();

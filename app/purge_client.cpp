@@ -7,6 +7,7 @@
 #include "app/record_lock.h"
 #include "app/texts.h"
 #include "engine/db.h"
+#include "runtime/os/os.h"
 #include "runtime/values/routines.h"
 #include "ui/ui.h"
 
@@ -62,20 +63,37 @@ bool number_shared(long long n, long long number) {
   return true;
 }
 
+// Whether the client can go whole: nothing the plan found, or a look through its
+// folders now (a row marked after the plan) finds, would stop the removal of one of its
+// folders. Logs the entry and why when it cannot; nothing is removed.
+// The "Ne" box still comes when what keeps the client lies in the first module, as it
+// came when that module's removal failed.
+bool client_goes_whole(long long n, const main_window::GridRow& row, const PlannedClient* planned) {
+  const PlannedClient now = planned != nullptr ? PlannedClient{} : plan_client_folders(n, row);
+  const std::optional<Blocker>& blocker = planned != nullptr ? planned->blocker : now.blocker;
+  if (!blocker) return true;
+  log_activity(texts().client + row.number + " " + row.name + texts().client_kept_whole +
+               os::display_name(blocker->entry_path) + " - " + blocker->reason);
+  if (blocker->entry_path.starts_with(module_folder_path(module_folders[0]) + "\\"))
+    ui::MSGBOX(rt::Value(texts().no));
+  return false;
+}
+
 // Removes the folders and then the record of the client whose record lock is held,
 // once the locked record proves to be the live, marked client the row shows and the
 // only live owner of its number: nothing goes for a row that no longer stands for that
 // client, and a record of another client is never deleted.
-ClientOutcome purge_locked_client(long long n, const main_window::GridRow& row, const rt::Number& client) {
+ClientOutcome purge_locked_client(long long n, const main_window::GridRow& row, const rt::Number& client,
+                                  const PlannedClient* planned) {
   // A deleted record's folders went when it was purged; a live client that has taken
   // its number since owns the folders of that name now.
   if (db::DELETED()) return ClientOutcome::awaits_pack;
   if (!record_is_marked_client(n, row, client)) return ClientOutcome::kept;
   if (number_shared(n, client.as_int())) return ClientOutcome::kept;
-  // Where a name could reach either of two folders, or a folder holds another file
-  // system's, nothing of the client is removed.
-  if (!client_folders_unambiguous(client) || !client_folders_hold_no_mount_point(client))
-    return ClientOutcome::kept;
+  // Where a name could reach either of two folders, or anything in a folder would stop
+  // its removal, nothing of the client is removed.
+  const bool unambiguous = client_folders_unambiguous(client);
+  if (!client_goes_whole(n, row, planned) || !unambiguous) return ClientOutcome::kept;
   // The trail comes before the first folder goes: a run cut short in the middle of this
   // client leaves the line that names it, and the next start reports the client.
   if (!log_activity(texts().removal_starts + row.number + " " + row.name)) return ClientOutcome::kept;
@@ -90,7 +108,7 @@ ClientOutcome purge_locked_client(long long n, const main_window::GridRow& row, 
 // lock cannot be had loses nothing, and no other program changes the record between the
 // check and the deletion. Nothing in between lets a toggle through (its unlock would
 // release this lock): the "Ne" box, like every box, keeps the window's input away.
-ClientOutcome purge_client(long long n, const main_window::GridRow& row) {
+ClientOutcome purge_client(long long n, const main_window::GridRow& row, const PlannedClient* planned) {
   const rt::Number client = rt::VAL(row.number);
   if (!has_own_folder(client)) {
     log_activity(texts().number_out_of_range + row.number);
@@ -100,7 +118,7 @@ ClientOutcome purge_client(long long n, const main_window::GridRow& row) {
     log_activity(texts().gave_up_waiting + row.number);
     return ClientOutcome::kept;
   }
-  const ClientOutcome outcome = purge_locked_client(n, row, client);
+  const ClientOutcome outcome = purge_locked_client(n, row, client, planned);
   db::DBUNLOCK();
   if (outcome == ClientOutcome::purged) db::DBCOMMIT();
   return outcome;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "app/purge_plan.h"
 
 namespace delvoka {
 
@@ -13,8 +14,10 @@ enum class ClientOutcome {
 };
 
 // Purges the client of marked row n: it logs every step and failure; the "Ne" box comes
-// when the first module's folder cannot go. Work area 1 is left unlocked.
-ClientOutcome purge_client(long long n, const main_window::GridRow& row);
+// when the first module's folder cannot go. `planned` is the run's plan of the row
+// (nullptr for a row marked since): a client the plan found a blocker for keeps
+// everything, and so does one whose folders show one now. Work area 1 is left unlocked.
+ClientOutcome purge_client(long long n, const main_window::GridRow& row, const PlannedClient* planned);
 
 // KL_000 belongs to no client: every run clears it, unless a live record carries number
 // 0, whose folders these then are.

@@ -49,7 +49,8 @@ struct Texts {
   std::string try_again;
   std::string other_tree;
   std::string help;
-  std::string confirm_purge;
+  std::string confirm_purge_head;
+  std::string confirm_purge_question;
   std::string nothing_marked;
   std::string finished;
   std::string no;
@@ -89,6 +90,24 @@ struct Texts {
   std::string toggle_client_gone_head;
   std::string toggle_client_gone_tail;
   std::string purge_refused_namespace;
+  // The plan of a purge run: what goes, and why a client stays whole
+  std::string reason_read_only;
+  std::string reason_held;
+  std::string reason_twins;
+  std::string twins_and;
+  std::string reason_unreadable;
+  std::string reason_not_a_folder;
+  std::string reason_special;
+  std::string reason_mount_point;
+  std::string reason_no_module_folder;
+  std::string reason_record_changed;
+  std::string reason_number_out_of_range;
+  std::string client_kept_whole;
+  std::string plan_goes_head;
+  std::string plan_clients;
+  std::string plan_files;
+  std::string plan_blocked_head;
+  std::string plan_more_blocked;
 };
 
 const Texts& texts();

@@ -1,8 +1,9 @@
-// Draws the tool's artwork: the banner "zef", the grid images "ne" and "da" and the
-// icon "app" in four sizes. The PNG files are the drawings; the Windows build takes
-// the same pixels in the forms Windows resources need: 24-bit bitmaps (.bmp) and one
-// icon file (.ico). Everything is committed beside this program, and a test holds the
-// .bmp and .ico files to the PNG files pixel for pixel; run it to draw them again:
+// Draws the tool's artwork: the banner "zef", the grid images "ne" and "da" (each also
+// at twice the size, "zef_2x", "ne_2x", "da_2x") and the icon "app" in five sizes. The
+// PNG files are the drawings; the Windows build takes the same pixels in the forms
+// Windows resources need: 24-bit bitmaps (.bmp) and one icon file (.ico). Everything is
+// committed beside this program, and a test holds the .bmp and .ico files to the PNG
+// files pixel for pixel; run it to draw them again:
 //
 //   build/ui/draw_resources resources
 //
@@ -14,6 +15,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,10 +90,14 @@ QImage draw_icon(int size) {
   return image;
 }
 
-QImage draw_check() {
-  QImage image = rgb_image(16, 16, light_grey);
+// The grid's mark images at 16 x 16 times `scale`: an empty square, and one checked.
+QImage draw_no_mark(int scale) { return rgb_image(16 * scale, 16 * scale, light_grey); }
+
+QImage draw_check(int scale) {
+  QImage image = draw_no_mark(scale);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(scale, scale);
   painter.setPen(QPen(check_green, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.drawPolyline(QPolygonF({QPointF(3.2, 8.4), QPointF(6.6, 11.8), QPointF(12.8, 4.2)}));
   return image;
@@ -113,13 +119,14 @@ void draw_logo(QPainter& painter) {
   painter.drawText(QRectF(0, 41, 54, 10), Qt::AlignHCenter | Qt::AlignTop, "DELVOKA");
 }
 
-// 408 x 54. Only the first 394 pixels show in the window's client area, so everything
-// that matters lies left of that.
-QImage draw_banner() {
-  QImage image = rgb_image(408, 54, banner_back);
+// 408 x 54 times `scale`. Only the first 394 of the 408 show in the window's client
+// area, so everything that matters lies left of that.
+QImage draw_banner(int scale) {
+  QImage image = rgb_image(408 * scale, 54 * scale, banner_back);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.scale(scale, scale);
   draw_logo(painter);
   QFont word("DejaVu Sans");
   word.setPixelSize(28);
@@ -235,11 +242,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString folder = QString::fromLocal8Bit(argv[1]) + "/";
-  bool ok = write_picture(folder, "zef", draw_banner());
-  ok = write_picture(folder, "ne", rgb_image(16, 16, light_grey)) && ok;
-  ok = write_picture(folder, "da", draw_check()) && ok;
+  bool ok = true;
+  // Twice the size for the Windows window on displays of more than 100 %, which takes
+  // the nearer of the two and scales it to the exact size.
+  for (const auto& [suffix, scale] : {std::pair{"", 1}, std::pair{"_2x", 2}}) {
+    ok = write_picture(folder, QString("zef") + suffix, draw_banner(scale)) && ok;
+    ok = write_picture(folder, QString("ne") + suffix, draw_no_mark(scale)) && ok;
+    ok = write_picture(folder, QString("da") + suffix, draw_check(scale)) && ok;
+  }
   std::vector<QImage> icons;
-  for (int size : {16, 32, 48, 128}) {
+  for (int size : {16, 32, 48, 128, 256}) {
     icons.push_back(draw_icon(size));
     ok = write(folder + QString("app-%1.png").arg(size), png_bytes(icons.back())) && ok;
   }

@@ -79,10 +79,14 @@ class HostileTreeTest : public ToolTest {
       EXPECT_EQ(line.find('\n'), std::string::npos) << line;
     }
   }
-  void expect_client_1_kept(const std::string& failure_line) {
-    EXPECT_TRUE(log_has(failure_line)) << rt::cp1250_to_utf8(tree.read("Delvoka.log"));
-    EXPECT_TRUE(log_has("Nisam uspio obrisati " + spelled()));
+  // Client 1 keeps its folder whole (nothing of it is even tried), its record and its
+  // mark; the log names the entry that keeps it and why.
+  void expect_client_1_kept(const std::string& entry_and_reason) {
+    EXPECT_TRUE(log_has(rt::utf8_to_cp1250("Klijent:1 Prvi ostaje netaknut: " + entry_and_reason)))
+        << rt::cp1250_to_utf8(tree.read("Delvoka.log"));
+    EXPECT_FALSE(log_has(rt::utf8_to_cp1250("Počinjem brisati klijenta:1 Prvi")));
     EXPECT_TRUE(log_has("GRESKA! Klijent:1 Prvi NIJE pobrisan"));
+    EXPECT_TRUE(tree.exists("DATA/NORELT/KL_001"));
     EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}, {3, "Treci"}}));
   }
   void expect_client_1_purged() {
@@ -96,7 +100,7 @@ struct HostileCase {
   const char* name;
   std::function<void(const Where&)> lay_out;
   bool purged;                                    // as this user (root or not)
-  std::function<std::string(const Where&)> line;  // the failure's first log line
+  std::function<std::string(const Where&)> line;  // the entry that keeps client 1, and why
 };
 
 class HostileEntryTest : public HostileTreeTest, public ::testing::WithParamInterface<HostileCase> {};
@@ -147,25 +151,25 @@ const HostileCase hostile_cases[] = {
        t.tree.write("DATA/NORELT/KL_001/spis.txt", "1");
        make_fifo(t.hostile("cijev"));
      },
-     false, [](const Where& t) { return "Ne mogu obrisati direktorij:" + t.spelled(); }},
+     false, [](const Where& t) { return t.spelled("cijev") + " - posebna datoteka"; }},
     {"ASocketFailsSafely",
      [](const Where& t) {
        t.tree.make_dirs("DATA/NORELT/KL_001/a");
        make_socket(t.hostile("a/uticnica"));
      },
-     false, [](const Where& t) { return "Ne mogu obrisati direktorij:" + t.spelled("a"); }},
+     false, [](const Where& t) { return t.spelled("a\\uticnica") + " - posebna datoteka"; }},
     {"AFileWithoutWritePermission",
      [](const Where& t) {
        t.tree.write("DATA/NORELT/KL_001/zakljucano.txt", "1");
        chmod(t.hostile("zakljucano.txt").c_str(), 0444);
      },
-     false, [](const Where& t) { return "Ne mogu obrisati datoteku:" + t.spelled("zakljucano.txt"); }},
+     false, [](const Where& t) { return t.spelled("zakljucano.txt") + " - samo za čitanje"; }},
     {"AFolderWithoutAnyPermission",
      [](const Where& t) {
        t.tree.write("DATA/NORELT/KL_001/zatvoreno/spis.txt", "1");
        chmod(t.hostile("zatvoreno").c_str(), 0);
      },
-     false, [](const Where& t) { return "Ne mogu obrisati direktorij:" + t.spelled("zatvoreno"); }},
+     false, [](const Where& t) { return t.spelled("zatvoreno") + " - samo za čitanje"; }},
     // Root reads a folder without read permission; a user cannot list it and the
     // folder, not empty, stays.
     {"AFolderWithoutReadPermission",
@@ -173,19 +177,17 @@ const HostileCase hostile_cases[] = {
        t.tree.write("DATA/NORELT/KL_001/necitljivo/spis.txt", "1");
        chmod(t.hostile("necitljivo").c_str(), 0300);
      },
-     running_as_root(),
-     [](const Where& t) { return "Ne mogu obrisati direktorij:" + t.spelled("necitljivo"); }},
+     running_as_root(), [](const Where& t) { return t.spelled("necitljivo") + " - nije čitljiva"; }},
     // Without execute permission a user reaches no entry inside; root does.
     {"AFolderWithoutExecutePermission",
      [](const Where& t) {
        t.tree.write("DATA/NORELT/KL_001/neprohodno/spis.txt", "1");
        chmod(t.hostile("neprohodno").c_str(), 0600);
      },
-     running_as_root(),
-     [](const Where& t) { return "Ne mogu obrisati datoteku:" + t.spelled("neprohodno\\spis.txt"); }},
+     running_as_root(), [](const Where& t) { return t.spelled("neprohodno") + " - nije čitljiva"; }},
     {"ANameWithABackslashIsNeverListed",
      [](const Where& t) { t.tree.write("DATA/NORELT/KL_001/a\\b.txt", "1"); }, false,
-     [](const Where& t) { return "Ne mogu obrisati direktorij:" + t.spelled(); }},
+     [](const Where& t) { return t.spelled("a\\b.txt") + " - posebna datoteka"; }},
     {"NamesWithInvalidUtf8AndControlBytes",
      [](const Where& t) {
        for (const char* name : {"\xff\xfe.txt", "tab\there", "\x01\x02\x7f", "nova\nlinija", "\xc3\x28"})
@@ -201,8 +203,7 @@ const HostileCase hostile_cases[] = {
      },
      false,
      [](const Where& t) {
-       return "Ne mogu obrisati datoteku:" +
-              t.spelled("x^M^J05.03.15 14:07:09 : Klijent:3 Treci je pobrisan");
+       return t.spelled("x^M^J05.03.15 14:07:09 : Klijent:3 Treci je pobrisan") + " - samo za čitanje";
      }},
     {"NestingDeeperThanAThousandLevels", [](const Where& t) { nest(t.hostile(), "d", 1100); }, true, nullptr},
     // Deeper than a path can name: every folder is reached through its parent's open
@@ -307,7 +308,7 @@ TEST_F(HostileTreeTest, AClientFolderAnotherProgramWorksInKeepsTheClient) {
     ASSERT_EQ(worker.read_line(), "ready");
     purge();
     EXPECT_TRUE(tree.exists("DATA/NORELT/KL_001"));
-    expect_client_1_kept("Ne mogu obrisati direktorij:" + spelled());
+    expect_client_1_kept(spelled() + " - otvorena u drugom programu");
     expect_nothing_else_touched();
   }
   purge();

@@ -17,6 +17,7 @@
 #include "runtime/text/codepage.h"
 #include "tests/app/purge_fixture.h"
 
+using app_testing::ChangingBoxes;
 using app_testing::PurgeTest;
 
 namespace {
@@ -109,25 +110,6 @@ INSTANTIATE_TEST_SUITE_P(Causes, UnwritableLogTest,
 }  // namespace
 
 namespace {
-
-// Answers the boxes from the test's script, but while the purge's question is open it
-// changes the tree, as someone may while the operator reads it.
-class ChangingBoxes final : public ui::BoxResponder {
- public:
-  ChangingBoxes(ui::BoxResponder& script, std::function<void()> change)
-      : script_(script), change_(std::move(change)) {}
-  ui::BoxAnswer show(const ui::BoxRequest& box) override {
-    if (box.kind == ui::BoxKind::yes_no && change_) std::exchange(change_, nullptr)();
-    return script_.show(box);
-  }
-  bool wait(const ui::BoxRequest& box, const std::function<bool()>& poll) override {
-    return script_.wait(box, poll);
-  }
-
- private:
-  ui::BoxResponder& script_;
-  std::function<void()> change_;
-};
 
 void rename_or_fail(const std::string& from, const std::string& to) {
   ASSERT_EQ(std::rename(from.c_str(), to.c_str()), 0) << from << " -> " << to;

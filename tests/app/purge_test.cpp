@@ -20,9 +20,12 @@ using app_testing::ClientInTable;
 using app_testing::PurgeTest;
 using testing_support::ChildProcess;
 
+// The client with the read-only file loses nothing, not even its folders in the
+// modules before the one that holds the file.
 TEST_F(PurgeTest, PurgesTheMarkedClientsButTheOneWithAReadOnlyFile) {
   write_client_table({{1, "Prvi", true}, {2, "Drugi", true}, {3, "Treći", true}, {4, "Četvrti"}});
   tree.write("DATA/TUMBRELA/KL_001/knjiga.txt", "1");
+  tree.write("DATA/TUMBRELA/KL_002/knjiga.txt", "2");
   tree.write("DATA/FIZO/KL_002/a/zakljucano.txt", "2");
   tree.write("DATA/ZORP/KL_003/2015/.skriveno", "3");
   tree.write("DATA/ZORP/KL_004/ostaje.txt", "4");
@@ -33,12 +36,11 @@ TEST_F(PurgeTest, PurgesTheMarkedClientsButTheOneWithAReadOnlyFile) {
   purge();
 
   std::vector<std::string> expected = header();
-  for (const char* line : {"Brišem mape KL_000 svih modula.", "Počinjem brisati klijenta:1 Prvi",
-                           "Klijent:1 Prvi je pobrisan", "Počinjem brisati klijenta:2 Drugi"})
+  for (const char* line :
+       {"Brišem mape KL_000 svih modula.", "Počinjem brisati klijenta:1 Prvi", "Klijent:1 Prvi je pobrisan"})
     expected.push_back(stamped(line));
-  expected.push_back(
-      stamped("Ne mogu obrisati datoteku:" + folder("FIZO", "KL_002") + "\\a\\zakljucano.txt"));
-  expected.push_back(stamped("Nisam uspio obrisati " + folder("FIZO", "KL_002")));
+  expected.push_back(stamped("Klijent:2 Drugi ostaje netaknut: " + folder("FIZO", "KL_002") +
+                             "\\a\\zakljucano.txt - samo za čitanje"));
   expected.push_back(stamped("GRESKA! Klijent:2 Drugi NIJE pobrisan"));
   expected.push_back(stamped("Počinjem brisati klijenta:3 Treći"));
   expected.push_back(stamped("Klijent:3 Treći je pobrisan"));
@@ -56,6 +58,7 @@ TEST_F(PurgeTest, PurgesTheMarkedClientsButTheOneWithAReadOnlyFile) {
   EXPECT_FALSE(tree.exists("DATA/ZORP/KL_003"));
   EXPECT_FALSE(tree.exists("DATA/BELTIX/KL_000"));
   EXPECT_TRUE(tree.exists("DATA/FIZO/KL_002/a/zakljucano.txt"));
+  EXPECT_EQ(tree.read("DATA/TUMBRELA/KL_002/knjiga.txt"), "2");
   EXPECT_TRUE(tree.exists("DATA/ZORP/KL_004/ostaje.txt"));
   EXPECT_EQ(box_texts().back(), "Završeno.");
 }
@@ -68,6 +71,9 @@ TEST_F(PurgeTest, AFailureInTheFirstModuleSaysNeAtOnce) {
   ASSERT_GE(box_texts().size(), 3u);
   EXPECT_EQ(box_texts()[1], "Ne");
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{5, "Peti", true}}));
+  EXPECT_NE(tree.read("Delvoka.log")
+                .find("Klijent:5 Peti ostaje netaknut: " + folder("TUMBRELA", "KL_005") + " - nije mapa"),
+            std::string::npos);
 }
 
 TEST_F(PurgeTest, ADeclinedConfirmationChangesNothing) {

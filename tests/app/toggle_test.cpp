@@ -198,7 +198,8 @@ TEST_F(PurgeLockTest, TheRecordStaysLockedWhileTheClientsFoldersGo) {
   purge_and_look();
   EXPECT_EQ(probing.probes, std::vector<std::string>{"refused"});
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}, {2, "Drugi"}}));
-  EXPECT_FALSE(tree.exists("DATA/ZORP/KL_001")) << "the other modules were still tried";
+  EXPECT_EQ(tree.read("DATA/ZORP/KL_001/knjiga.txt"), "client 1")
+      << "a client that cannot go whole keeps all";
   EXPECT_EQ(rows_after, (std::vector<std::string>{"1|Prvi|1", "0|Drugi|2"}));
 }
 

@@ -96,11 +96,27 @@ def check_manifest(pe, version, faults):
     systems = [element.get("Id") for element in root.iter(COMPATIBILITY + "supportedOS")]
     if WINDOWS_10_AND_11 not in systems:
         faults.append(f"supported systems {systems} leave out Windows 10 and 11")
-    # The window does not scale yet: declared aware, it would be drawn small.
-    for namespace in (SETTINGS_2005, SETTINGS_2016):
-        for name in ("dpiAware", "dpiAwareness"):
-            if root.find(".//" + namespace + name) is not None:
-                faults.append(f"declares {name}")
+    # The window scales itself to the system DPI: Windows must not stretch it (dpiAware
+    # for Windows 7 to 10 1511, dpiAwareness after, where it takes precedence).
+    for namespace, name, wanted in ((SETTINGS_2005, "dpiAware", "true"),
+                                    (SETTINGS_2016, "dpiAwareness", "system")):
+        declared = [element.text for element in root.iter(namespace + name)]
+        if declared != [wanted]:
+            faults.append(f"{name} {declared}, not [{wanted!r}]")
+
+
+def check_icon(pe, faults):
+    """The icon group lists one entry a size; Windows marks the 256 px image with width
+    and height bytes of 0."""
+    groups = resources_of_type(pe, RT_GROUP_ICON)
+    if not groups:
+        faults.append("no icon")
+        return
+    for group in groups:
+        count = int.from_bytes(group[4:6], "little")
+        sizes = [(group[6 + 14 * i], group[7 + 14 * i]) for i in range(count)]
+        if (0, 0) not in sizes:
+            faults.append(f"the icon has no 256 px image (sizes {sizes})")
 
 
 def check(path, version):
@@ -109,8 +125,7 @@ def check(path, version):
     pe = pefile.PE(path)
     check_version_resource(pe, program, version, faults)
     check_manifest(pe, version, faults)
-    if not resources_of_type(pe, RT_GROUP_ICON):
-        faults.append("no icon")
+    check_icon(pe, faults)
     return [f"{program}: {fault}" for fault in faults]
 
 

@@ -103,6 +103,47 @@ TEST_F(FolderHandleTest, AFileAnotherProgramHoldsIsRefusedUntilItLetsGo) {
   EXPECT_EQ(folder->delete_entry("busy.txt"), os::code::ok);
 }
 
+// The question a plan asks before anything is deleted: who holds an entry, answered as
+// the deletion would find it, and nothing changed by asking.
+TEST_F(FolderHandleTest, TellsWhetherAnotherProgramHoldsAnEntryAndChangesNothing) {
+  tree.write("KL_001/busy.txt", "b");
+  tree.write("KL_001/free.txt", "f");
+  os::Folder folder = open("KL_001");
+  ASSERT_NE(folder, nullptr);
+  ASSERT_TRUE(folder->list().ok());
+  const auto held = [&](const std::string& name) {
+    auto answer = folder->held_by_another_program(name);
+    return answer.ok() ? std::string(answer.value() ? "held" : "free")
+                       : "code " + std::to_string(answer.code());
+  };
+  {
+    ChildProcess plain({PLAIN_PROBE, "hold", tree / "KL_001/busy.txt"});
+    ASSERT_EQ(plain.read_line(), "ready");
+    EXPECT_EQ(held("busy.txt"), "held");
+    EXPECT_EQ(held("free.txt"), "free");
+    EXPECT_EQ(held("none.txt"), "code 2");
+    plain.close_input();
+    plain.wait();
+  }
+  EXPECT_EQ(held("busy.txt"), "free");
+  EXPECT_EQ(tree.read("KL_001/busy.txt"), "b");
+  EXPECT_EQ(tree.read("KL_001/free.txt"), "f");
+}
+
+TEST_F(FolderHandleTest, AFolderAnotherProgramWorksInIsHeld) {
+  tree.make_dirs("m/KL_005");
+  tree.make_dirs("m/KL_006");
+  os::Folder module = open("m");
+  ASSERT_NE(module, nullptr);
+  ChildProcess worker(testing_support::child_command("work_in_folder"), {}, tree / "m/KL_005");
+  ASSERT_EQ(worker.read_line(), "ready");
+  auto busy = module->held_by_another_program("KL_005");
+  auto free = module->held_by_another_program("KL_006");
+  ASSERT_TRUE(busy.ok() && free.ok()) << busy.code() << " " << free.code();
+  EXPECT_TRUE(busy.value());
+  EXPECT_FALSE(free.value());
+}
+
 TEST_F(FolderHandleTest, RemovesOnlyTheEmptiedFolder) {
   tree.write("KL_001/full/x.txt", "x");
   tree.make_dirs("KL_001/empty");

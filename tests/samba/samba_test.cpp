@@ -403,7 +403,8 @@ class MountInClientFolderTest : public SambaTest, public ::testing::WithParamInt
   void expect_client_2_kept(const std::string& mount_point) {
     std::string spelled = mount_point;
     std::replace(spelled.begin(), spelled.end(), '/', '\\');
-    EXPECT_TRUE(says(log_in_utf8(), "Ne mogu obrisati direktorij:" + tree.path() + "\\" + spelled))
+    EXPECT_TRUE(
+        says(log_in_utf8(), "Klijent:2 Drugi ostaje netaknut: " + tree.path() + "\\" + spelled + " - "))
         << log_in_utf8();
     EXPECT_TRUE(says(log_in_utf8(), "GRESKA! Klijent:2 Drugi NIJE pobrisan")) << log_in_utf8();
     EXPECT_EQ(tree.read("DATA/TUMBRELA/KL_002/knjiga.txt"), "2");

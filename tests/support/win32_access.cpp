@@ -37,4 +37,15 @@ std::string row_picture(HWND list, int row) {
   return item.iImage == 0 ? "ne" : item.iImage == 1 ? "da" : "another picture";
 }
 
+SIZE picture_drawing_size(std::string_view window, std::string_view control) {
+  core::Window* parent = core::find_window(window);
+  core::Control* found = parent == nullptr ? nullptr : core::find_control(*parent, control);
+  auto* picture = found == nullptr ? nullptr : dynamic_cast<Win32Picture*>(&found->port());
+  BITMAP shape{};
+  if (picture == nullptr || picture->bitmap() == nullptr ||
+      GetObjectW(picture->bitmap(), sizeof shape, &shape) == 0)
+    return {0, 0};
+  return {shape.bmWidth, shape.bmHeight};
+}
+
 }  // namespace ui::win32

@@ -20,4 +20,7 @@ std::wstring window_text(HWND window);
 // defines its pictures ("ne", "da"); "" for none.
 std::string row_picture(HWND list, int row);
 
+// The size of the drawing a picture control shows (0 x 0 for none, or for no picture).
+SIZE picture_drawing_size(std::string_view window, std::string_view control);
+
 }  // namespace ui::win32

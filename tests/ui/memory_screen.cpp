@@ -33,6 +33,7 @@ class MemoryScreen final : public Screen {
     hands_.post([row](const ui::memory::Operator& hands) { hands.double_click("Klijenti", row); });
   }
   bool press_key_on_row(int, Key, bool) override { return false; }
+  bool press_enter_on_next_box() override { return false; }
 
   bool draws() const override { return false; }
   Place place(const std::string&) override { return {}; }

@@ -34,6 +34,16 @@ void post_mouse(QWidget* target, QEvent::Type type, QPoint at) {
   QCoreApplication::postEvent(target, new QMouseEvent(type, QPointF(at), global, Qt::LeftButton, held, {}));
 }
 
+// Waits in the event loop of the box for it to open, then presses Enter on it.
+void press_enter_when_a_box_opens() {
+  QWidget* box = QApplication::activeModalWidget();
+  if (box == nullptr) {
+    QTimer::singleShot(10, &press_enter_when_a_box_opens);
+    return;
+  }
+  QTest::keyClick(box, Qt::Key_Return);
+}
+
 class QtScreen final : public Screen {
  public:
   const char* name() const override { return "qt"; }
@@ -75,6 +85,10 @@ class QtScreen final : public Screen {
     QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text, repeated);
     QApplication::sendEvent(grid(), &press);
     QApplication::sendEvent(grid(), &release);
+    return true;
+  }
+  bool press_enter_on_next_box() override {
+    QTimer::singleShot(0, &press_enter_when_a_box_opens);
     return true;
   }
   void queue_double_click(int row) override {

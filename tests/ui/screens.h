@@ -50,10 +50,16 @@ class Screen {
   // Clicks grid row n and presses the key there, as a held key repeats it when
   // `repeated`; false when the toolkit has no keyboard.
   virtual bool press_key_on_row(int row, Key key, bool repeated) = 0;
+  // Presses Enter on the next message box that opens, as the operator's keyboard would;
+  // false when the toolkit has no keyboard.
+  virtual bool press_enter_on_next_box() = 0;
 
   // Whether the toolkit draws the window: the in-memory window has no places, pictures,
   // keyboard or scrolling, and takes every row in at once.
   virtual bool draws() const = 0;
+  // A figure the window defines in pixels at 96 DPI, as this window shows it: the Win32
+  // window at the test run's DPI, the others as defined (Qt's offscreen screen is at 96).
+  virtual int scaled(int pixels) const { return pixels; }
   // Drawn windows only: where a control sits; Tab where the focus is; the picture grid
   // row n (1-based) shows in its first column ("" for none); the last row brought into
   // view, and the row then shown lowest (1-based).

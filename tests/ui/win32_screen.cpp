@@ -8,6 +8,7 @@
 
 #include "tests/support/wide.h"
 #include "tests/support/win32_access.h"
+#include "tests/ui/run_dpi.h"
 #include "tests/ui/screens.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/ui.h"
@@ -83,6 +84,27 @@ std::wstring cell(int row, int column) {
   return text;
 }
 
+BOOL CALLBACK find_message_box(HWND candidate, LPARAM found) {
+  wchar_t kind[16] = {};
+  GetClassNameW(candidate, kind, 16);
+  if (!IsWindowVisible(candidate) || std::wstring(kind) != L"#32770") return TRUE;
+  *reinterpret_cast<HWND*>(found) = candidate;
+  return FALSE;
+}
+
+// From a timer of the box's own message loop: Enter on the box as the keyboard gives it,
+// through the box's dialog navigation, once the box is open.
+void CALLBACK press_enter_on_box(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), find_message_box, reinterpret_cast<LPARAM>(&box));
+  if (box == nullptr) return;
+  KillTimer(nullptr, timer);
+  HWND focus = GetFocus();
+  HWND target = focus != nullptr && (focus == box || IsChild(box, focus)) ? focus : box;
+  PostMessageW(target, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(target, WM_KEYUP, VK_RETURN, 1 | (1 << 30) | (1u << 31));
+}
+
 // Runs the operator's part from a timer of the window's own message loop.
 std::function<void()>* pending_loop = nullptr;
 
@@ -130,7 +152,13 @@ class Win32Screen final : public Screen {
     return true;
   }
 
+  bool press_enter_on_next_box() override {
+    SetTimer(nullptr, 0, 20, press_enter_on_box);
+    return true;
+  }
+
   bool draws() const override { return true; }
+  int scaled(int pixels) const override { return at_run_dpi(pixels); }
   Place place(const std::string& control) override {
     HWND child = ui::win32::control_handle("Win1", control);
     RECT rect{};

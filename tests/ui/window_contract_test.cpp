@@ -2,8 +2,9 @@
 // toolkit the build has (in memory, Qt, Win32), one table for all: names without
 // regard to case, rows read back as added, the selection, activation, the buttons, the
 // close guard, the toolkit's error records and its name in the error report; and in the
-// windows that are drawn, the controls' places and tab order, the marks' pictures, the
-// texts' letters, the rows taken in at once and the scrolling of a large grid.
+// windows that are drawn, the controls' places (at the window's DPI) and tab order, the
+// marks' pictures, the texts' letters, the rows taken in at once and the scrolling of a
+// large grid.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -144,6 +145,23 @@ TEST_P(WindowContract, SpaceOrEnterOnTheSelectedRowRunsTheDoubleClickAction) {
   EXPECT_EQ(values, (std::vector<rt::Value>{rt::Value(2), rt::Value(4)}));
 }
 
+// Enter on a question presses its default button: No where the caller asked for it
+// (the purge's question), Yes otherwise.
+TEST_P(WindowContract, EnterOnAQuestionPressesItsDefaultButton) {
+  std::vector<bool> answers;
+  bool keyboard = true;
+  define();
+  activate([&] {
+    for (const bool default_no : {true, false}) {
+      keyboard = screen->press_enter_on_next_box();
+      if (!keyboard) return;
+      answers.push_back(ui::MSGYESNO(rt::Value(cp("Nastaviti s brisanjem?")), {.default_no = default_no}));
+    }
+  });
+  if (!keyboard) GTEST_SKIP() << "the in-memory window has no keyboard (its terminal takes no bare Enter)";
+  EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+}
+
 TEST_P(WindowContract, ButtonsAnswerToAnyCaseAndIgnoreClicksWhileDisabled) {
   int purges = 0;
   define({.on_purge = [&] { ++purges; }});
@@ -180,8 +198,8 @@ TEST_P(WindowContract, ProcessMessagesDeliversAQueuedDoubleClickInsideAnAction) 
 TEST_P(WindowContract, CenterUsesTheScreenWidthAndTheAvailableHeight) {
   define();
   ui::DOMETHOD("Win1", "Center");
-  EXPECT_EQ(screen->window_left(), (screen->screen_width() - 400) / 2);
-  EXPECT_EQ(screen->window_top(), (screen->available_height() - 480) / 2);
+  EXPECT_EQ(screen->window_left(), (screen->screen_width() - screen->scaled(400)) / 2);
+  EXPECT_EQ(screen->window_top(), (screen->available_height() - screen->scaled(480)) / 2);
 }
 
 TEST_P(WindowContract, TheCloseGuardKeepsTheWindowOpen) {
@@ -260,7 +278,10 @@ TEST_P(WindowContract, ControlsSitWhereTheyAreDefinedInTabOrder) {
                     {"Btn1", {120, 410, 160, 22}},
                     {"Btn2", {360, 410, 20, 22}}};
     for (const auto& expected : controls) {
-      EXPECT_EQ(screen->place(expected.name), expected.place) << expected.name;
+      const ui_testing::Place& defined = expected.place;
+      const ui_testing::Place shown{screen->scaled(defined.left), screen->scaled(defined.top),
+                                    screen->scaled(defined.width), screen->scaled(defined.height)};
+      EXPECT_EQ(screen->place(expected.name), shown) << expected.name;
       EXPECT_TRUE(screen->enabled(expected.name)) << expected.name;
     }
     ASSERT_EQ(screen->focused_control(), "Klijenti");

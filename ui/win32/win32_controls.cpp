@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/core/fitting.h"
+#include "ui/win32/win32_dpi.h"
 #include "ui/win32/win32_loop.h"
 #include "ui/win32/win32_text.h"
 
@@ -12,17 +13,21 @@ namespace ui::win32 {
 
 namespace {
 
-constexpr int image_size = 16;
+// The grid's mark images are 16 pixels square at 100 %.
+constexpr int image_side = 16;
+int image_size() { return scaled(image_side); }
 constexpr const wchar_t* picture_class = L"DelvokaPicture";
 
 HINSTANCE program() { return GetModuleHandleW(nullptr); }
 
-// Clipped by their siblings: a wait box inside the window stays on top of them.
+// Clipped by their siblings: a wait box inside the window stays on top of them. The
+// place is given as the tool defines it, at 100 %.
 HWND create_control(DWORD extended, const wchar_t* kind, const std::wstring& text, DWORD style, HWND window,
                     int id, int x, int y, int width, int height) {
-  HWND control = CreateWindowExW(extended, kind, text.c_str(),
-                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y, width, height, window,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), program(), nullptr);
+  HWND control =
+      CreateWindowExW(extended, kind, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                      scaled(x), scaled(y), scaled(width), scaled(height), window,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), program(), nullptr);
   if (control != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(message_font()), FALSE);
   return control;
 }
@@ -38,13 +43,7 @@ void paint_picture(HWND control) {
   if (bitmap != nullptr && GetObjectW(bitmap, sizeof shape, &shape) != 0) {
     const core::PixelSize drawn =
         core::fitted_size({shape.bmWidth, shape.bmHeight}, {area.right - area.left, area.bottom - area.top});
-    HDC source = CreateCompatibleDC(target);
-    HGDIOBJ previous = SelectObject(source, bitmap);
-    SetStretchBltMode(target, HALFTONE);
-    SetBrushOrgEx(target, 0, 0, nullptr);
-    StretchBlt(target, 0, 0, drawn.width, drawn.height, source, 0, 0, shape.bmWidth, shape.bmHeight, SRCCOPY);
-    SelectObject(source, previous);
-    DeleteDC(source);
+    draw_resized(target, {0, 0, drawn.width, drawn.height}, bitmap);
   }
   EndPaint(control, &paint);
 }
@@ -70,10 +69,10 @@ HWND create_picture(HWND window, const ImageDefinition& image) {
 // the others stay.
 HBITMAP blank_image() {
   HDC screen = GetDC(nullptr);
-  HBITMAP blank = CreateCompatibleBitmap(screen, image_size, image_size);
+  HBITMAP blank = CreateCompatibleBitmap(screen, image_size(), image_size());
   HDC canvas = CreateCompatibleDC(screen);
   HGDIOBJ previous = SelectObject(canvas, blank);
-  RECT area{0, 0, image_size, image_size};
+  RECT area{0, 0, image_size(), image_size()};
   FillRect(canvas, &area, GetSysColorBrush(COLOR_WINDOW));
   SelectObject(canvas, previous);
   DeleteDC(canvas);
@@ -81,13 +80,25 @@ HBITMAP blank_image() {
   return blank;
 }
 
+// A grid image at the list's size; the list would cut a wider bitmap into several.
+HBITMAP grid_image(const std::string& name) {
+  HBITMAP drawn = artwork_bitmap(name, system_dpi());
+  if (drawn == nullptr) return blank_image();
+  BITMAP shape;
+  if (GetObjectW(drawn, sizeof shape, &shape) != 0 && shape.bmWidth == image_size() &&
+      shape.bmHeight == image_size())
+    return drawn;
+  HBITMAP fitted = resized_bitmap(drawn, image_size(), image_size());
+  DeleteObject(drawn);
+  return fitted != nullptr ? fitted : blank_image();
+}
+
 // The images are drawn as they are: no mask, no transparent colour.
 HIMAGELIST image_list(const std::vector<std::string>& names) {
   HIMAGELIST images =
-      ImageList_Create(image_size, image_size, ILC_COLOR24, static_cast<int>(names.size()), 0);
+      ImageList_Create(image_size(), image_size(), ILC_COLOR24, static_cast<int>(names.size()), 0);
   for (const std::string& name : names) {
-    HBITMAP bitmap = resource_bitmap(name);
-    if (bitmap == nullptr) bitmap = blank_image();
+    HBITMAP bitmap = grid_image(name);
     ImageList_Add(images, bitmap, nullptr);
     DeleteObject(bitmap);
   }
@@ -115,7 +126,8 @@ bool register_class(const wchar_t* name, WNDPROC procedure, bool button_face) {
   return RegisterClassExW(&kind) != 0;
 }
 
-// Made once; it lives as long as the process.
+// Made once; it lives as long as the process. The system gives a program aware of its
+// DPI the font at that DPI already: it is not scaled again.
 HFONT message_font() {
   static HFONT font = [] {
     NONCLIENTMETRICSW metrics{};
@@ -144,7 +156,7 @@ Win32Control::~Win32Control() {
 }
 
 Win32Picture::Win32Picture(HWND window, const ImageDefinition& image)
-    : Win32Control(create_picture(window, image)), bitmap_(resource_bitmap(image.picture)) {
+    : Win32Control(create_picture(window, image)), bitmap_(artwork_bitmap(image.picture, system_dpi())) {
   SetWindowLongPtrW(handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(bitmap_));
 }
 
@@ -161,7 +173,7 @@ Win32Grid::Win32Grid(HWND window, int id, const GridDefinition& grid, const core
       rows_(rows),
       on_double_click_(grid.on_double_click),
       image_count_(static_cast<int>(grid.images.size())),
-      name_width_(grid.columns[1].width) {
+      name_width_(scaled(grid.columns[1].width)) {
   const DWORD extended =
       LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_DOUBLEBUFFER;
   SendMessageW(handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
@@ -173,7 +185,7 @@ Win32Grid::Win32Grid(HWND window, int id, const GridDefinition& grid, const core
     LVCOLUMNW shown{};
     shown.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     shown.fmt = LVCFMT_LEFT;
-    shown.cx = column == 0 ? std::max(defined.width, image_size + 2) : defined.width;
+    shown.cx = column == 0 ? std::max(scaled(defined.width), scaled(image_side + 2)) : scaled(defined.width);
     shown.pszText = header.data();
     shown.iSubItem = column;
     SendMessageW(handle(), LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&shown));

@@ -35,6 +35,8 @@ class Win32Picture final : public Win32Control {
  public:
   Win32Picture(HWND window, const ImageDefinition& image);
   ~Win32Picture() override;
+  // The drawing shown: the one for the system DPI (see artwork_bitmap()).
+  HBITMAP bitmap() const { return bitmap_; }
 
  private:
   HBITMAP bitmap_;
@@ -73,7 +75,7 @@ class Win32Grid final : public Win32Control, public core::GridPort {
   const core::GridRows& rows_;
   Action on_double_click_;
   int image_count_;
-  int name_width_;  // as defined: the widest the name column is made
+  int name_width_;  // as defined, at the system DPI: the widest the name column is made
   int shown_ = 0;   // rows the list view knows about
   bool repainting_ = true;
 };

@@ -6,6 +6,7 @@
 
 #include "ui/core/kept_exception.h"
 #include "ui/win32/win32_controls.h"
+#include "ui/win32/win32_dpi.h"
 #include "ui/win32/win32_loop.h"
 #include "ui/win32/win32_text.h"
 
@@ -17,7 +18,9 @@ constexpr const wchar_t* wait_class = L"DelvokaWaitBox";
 constexpr const wchar_t* waiting_property = L"Delvoka.WaitBox";
 constexpr int button_id = 100;
 constexpr UINT_PTR poll_timer = 1;
-constexpr int margin = 12, text_width = 320, button_width = 96, button_height = 24;
+// The box's figures at 100 %.
+constexpr int margin_at_96 = 12, text_width_at_96 = 320, button_width_at_96 = 96, button_height_at_96 = 24,
+              least_text_height_at_96 = 16;
 
 enum class Outcome { open, done, given_up };
 
@@ -63,7 +66,7 @@ bool register_wait_class() {
 }
 
 // The height the text needs at the box's width, in the message font.
-int text_height(const std::wstring& text) {
+int text_height(const std::wstring& text, int text_width) {
   HDC screen = GetDC(nullptr);
   HGDIOBJ previous = SelectObject(screen, message_font());
   RECT area{0, 0, text_width, 0};
@@ -71,7 +74,7 @@ int text_height(const std::wstring& text) {
             DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   SelectObject(screen, previous);
   ReleaseDC(nullptr, screen);
-  return std::max(static_cast<int>(area.bottom), 16);
+  return std::max(static_cast<int>(area.bottom), scaled(least_text_height_at_96));
 }
 
 void add_child(HWND box, const wchar_t* kind, const std::wstring& text, DWORD style, int id, RECT place) {
@@ -87,8 +90,10 @@ void add_child(HWND box, const wchar_t* kind, const std::wstring& text, DWORD st
 // once: a window of its own is shown and hidden by the desktop's window manager, which
 // Wine, without one, waits two seconds for each time.
 HWND create_box(HWND owner, const BoxRequest& request, WaitState& state) {
+  const int margin = scaled(margin_at_96), text_width = scaled(text_width_at_96);
+  const int button_width = scaled(button_width_at_96), button_height = scaled(button_height_at_96);
   const std::wstring text = to_wide(request.text);
-  const int height = text_height(text);
+  const int height = text_height(text, text_width);
   RECT client{0, 0, text_width + 2 * margin, height + button_height + 3 * margin};
   const DWORD style =
       owner != nullptr ? WS_CHILD | WS_CAPTION | WS_CLIPSIBLINGS : WS_POPUP | WS_CAPTION | WS_SYSMENU;

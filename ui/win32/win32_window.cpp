@@ -6,6 +6,7 @@
 #include "ui/core/toolkit.h"
 #include "ui/ui.h"
 #include "ui/win32/win32_controls.h"
+#include "ui/win32/win32_dpi.h"
 #include "ui/win32/win32_loop.h"
 #include "ui/win32/win32_text.h"
 #include "ui/win32/win32_wait_box.h"
@@ -57,10 +58,10 @@ HICON window_icon(const std::string& name, int width_metric, int height_metric) 
 }  // namespace
 
 Win32Window::Win32Window(const WindowDefinition& definition, core::WindowHooks hooks)
-    : width_(definition.width), height_(definition.height), hooks_(std::move(hooks)) {
+    : width_(scaled(definition.width)), height_(scaled(definition.height)), hooks_(std::move(hooks)) {
   register_window_class(&Win32Window::procedure);
   window_ = CreateWindowExW(0, window_class, to_wide(definition.caption).c_str(), frame_style(definition),
-                            definition.column, definition.row, definition.width, definition.height, nullptr,
+                            scaled(definition.column), scaled(definition.row), width_, height_, nullptr,
                             nullptr, program(), this);
   if (window_ == nullptr) give_up("Window Creation Failed!");
   mark_navigable(window_);

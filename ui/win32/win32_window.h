@@ -12,7 +12,8 @@ namespace ui::win32 {
 class Win32Grid;
 class Win32Button;
 
-// A fixed-border window of the defined outer size with the button-face background.
+// A fixed-border window of the defined outer size, scaled to the system DPI, with the
+// button-face background.
 // Closing it (close button, system menu, Alt+F4) asks the close guard and hides it;
 // the window itself goes with its port.
 class Win32Window final : public core::WindowPort {

@@ -2,6 +2,8 @@
 // only when it is a writable file; the rename reaches the disk before the call returns.
 #include "runtime/os/posix/rename.h"
 
+#include "runtime/os/posix/open_elsewhere.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
