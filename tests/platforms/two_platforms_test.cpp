@@ -4,6 +4,7 @@
 // program's byte-range locks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -75,6 +76,18 @@ class TwoPlatformsTest : public app_testing::ToolTest {
     return outcome;
   }
 
+  // The output with the tree's own spelling (the question names the entry that keeps a
+  // client) put as "<tree>", so that two trees in two places can be compared.
+  static std::string with_tree_named(std::string output, const std::string& spelling) {
+    for (std::size_t at = output.find(spelling); at != std::string::npos; at = output.find(spelling, at))
+      output.replace(at, spelling.size(), "<tree>");
+    return output;
+  }
+  static std::string as_wine_sees(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "Z:" + path;
+  }
+
   // Every entry below DATA, folders marked with a trailing "/".
   static std::set<std::string> entries_below(const std::string& folder) {
     std::set<std::string> entries;
@@ -98,7 +111,8 @@ TEST_F(TwoPlatformsTest, TheSameRunLeavesTheSameTableAndTheSameFolders) {
     SCOPED_TRACE(run.front());
     const Outcome linux_side = linux_console(on_linux, run), windows_side = windows_console(on_windows, run);
     EXPECT_EQ(linux_side.status, windows_side.status) << linux_side.output << windows_side.output;
-    EXPECT_EQ(linux_side.output, windows_side.output);
+    EXPECT_EQ(with_tree_named(linux_side.output, on_linux),
+              with_tree_named(windows_side.output, as_wine_sees(on_windows)));
   }
   EXPECT_EQ(testing_support::read_file(on_linux + "/DATA/klijenti.dbf"),
             testing_support::read_file(on_windows + "/DATA/klijenti.dbf"));
