@@ -102,7 +102,8 @@ class ArchiveWriter::Impl {
       // Once the first piece showed that the data does not compress, the rest is stored.
       const WrittenEntry& entry = entries_[index];
       piece.deflate = want > 0 && !(entry.method_decided && entry.header.method == format::method_stored);
-      std::memcpy(batch.input.data() + piece.input_at, window_.data(), history);
+      // No history yet means an empty window, whose data() may be null.
+      if (history > 0) std::memcpy(batch.input.data() + piece.input_at, window_.data(), history);
       Status filled = fill(batch.data(piece), want, last ? end_probe : 0, index, source);
       batch.keep(piece);
       if (!filled.ok()) return fail(filled.failure());
@@ -357,7 +358,7 @@ Status ArchiveWriter::add_bytes(const EntryInfo& info, std::string_view bytes) {
   std::size_t at = 0;
   return impl_->add(info, EntryKind::file, bytes.size(), [&](unsigned char* buffer, std::size_t capacity) {
     const std::size_t n = std::min(capacity, bytes.size() - at);
-    std::memcpy(buffer, bytes.data() + at, n);
+    if (n > 0) std::memcpy(buffer, bytes.data() + at, n);  // an empty view's data() may be null
     at += n;
     return os::Result<std::size_t>(n);
   });
