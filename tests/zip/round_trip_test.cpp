@@ -45,13 +45,13 @@ TEST_P(RoundTripTest, GivesTheTreeBack) {
   ASSERT_EQ(manifest->size(), tree.entries.size());
   for (std::size_t n = 0; n < tree.entries.size(); ++n) {
     const zip::ManifestEntry& listed = manifest.value()[n];
-    const zip_testing::EntrySpec& spec = tree.entries[n];
-    ASSERT_EQ(listed.info.name, spec.name);
-    EXPECT_EQ(listed.info.kind, spec.kind) << spec.name;
-    EXPECT_EQ(listed.info.read_only, spec.read_only) << spec.name;
-    EXPECT_EQ(listed.info.modified.unix_seconds, spec.modified.unix_seconds) << spec.name;
-    EXPECT_EQ(listed.size, spec.size) << spec.name;
-    EXPECT_EQ(listed.crc32, reader->entries()[n].crc32) << spec.name;
+    const zip_testing::TreeEntry& wanted = tree.entries[n];
+    ASSERT_EQ(listed.info.name, wanted.name);
+    EXPECT_EQ(listed.info.kind, wanted.kind) << wanted.name;
+    EXPECT_EQ(listed.info.read_only, wanted.read_only) << wanted.name;
+    EXPECT_EQ(listed.info.modified.unix_seconds, wanted.modified.unix_seconds) << wanted.name;
+    EXPECT_EQ(listed.size, wanted.size) << wanted.name;
+    EXPECT_EQ(listed.crc32, reader->entries()[n].crc32) << wanted.name;
   }
 }
 
@@ -194,8 +194,8 @@ CHILD_ROUTINE(write_archives) {
       return 1;
     }
     std::string listing;
-    for (const zip_testing::EntrySpec& spec : tree.entries)
-      listing += zip_testing::expected_line(spec) + "\n";
+    for (const zip_testing::TreeEntry& wanted : tree.entries)
+      listing += zip_testing::expected_line(wanted) + "\n";
     testing_support::write_file(args[0] + "/" + tree.name + ".expected", listing);
   }
   return 0;

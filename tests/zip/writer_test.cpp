@@ -16,9 +16,9 @@ namespace {
 
 using testing_support::TempDir;
 using zip::Problem;
-using zip_testing::EntrySpec;
 using zip_testing::Shape;
 using zip_testing::Tree;
+using zip_testing::TreeEntry;
 
 using zip_testing::file_info;
 

@@ -103,39 +103,39 @@ std::uint32_t Bytes::crc32(std::uint64_t size) const {
   return static_cast<std::uint32_t>(crc);
 }
 
-Bytes EntrySpec::bytes() const { return Bytes(shape, std::hash<std::string>{}(name)); }
+Bytes TreeEntry::bytes() const { return Bytes(shape, std::hash<std::string>{}(name)); }
 
-zip::EntryInfo EntrySpec::info() const { return zip::EntryInfo{name, kind, modified, read_only}; }
+zip::EntryInfo TreeEntry::info() const { return zip::EntryInfo{name, kind, modified, read_only}; }
 
-EntrySpec folder(const std::string& name) {
+TreeEntry folder(const std::string& name) {
   static int made = 0;
-  EntrySpec spec;
-  spec.name = name;
-  spec.kind = zip::EntryKind::folder;
-  spec.modified = time_of(made++);
-  return spec;
+  TreeEntry wanted;
+  wanted.name = name;
+  wanted.kind = zip::EntryKind::folder;
+  wanted.modified = time_of(made++);
+  return wanted;
 }
 
-EntrySpec file(const std::string& name, std::uint64_t size, Shape shape) {
+TreeEntry file(const std::string& name, std::uint64_t size, Shape shape) {
   static int made = 0;
-  EntrySpec spec;
-  spec.name = name;
-  spec.size = size;
-  spec.shape = shape;
-  spec.modified = time_of(made++);
-  return spec;
+  TreeEntry wanted;
+  wanted.name = name;
+  wanted.size = size;
+  wanted.shape = shape;
+  wanted.modified = time_of(made++);
+  return wanted;
 }
 
 namespace {
 
-EntrySpec read_only(EntrySpec spec) {
-  spec.read_only = true;
-  return spec;
+TreeEntry read_only(TreeEntry wanted) {
+  wanted.read_only = true;
+  return wanted;
 }
 
-EntrySpec at_time(EntrySpec spec, os::LocalDateTime local, std::optional<std::int64_t> unix_seconds) {
-  spec.modified = zip::EntryTime{local, unix_seconds};
-  return spec;
+TreeEntry at_time(TreeEntry wanted, os::LocalDateTime local, std::optional<std::int64_t> unix_seconds) {
+  wanted.modified = zip::EntryTime{local, unix_seconds};
+  return wanted;
 }
 
 Tree deep_nesting() {
@@ -205,11 +205,11 @@ zip::Outcome<zip::Manifest> write_tree(const Tree& tree, const std::string& path
                                        const zip::WriterOptions& options) {
   auto writer = zip::ArchiveWriter::create(path, options);
   if (!writer.ok()) return writer.failure();
-  for (const EntrySpec& spec : tree.entries) {
+  for (const TreeEntry& wanted : tree.entries) {
     zip::Status added =
-        spec.kind == zip::EntryKind::folder
-            ? writer.value()->add_folder(spec.info())
-            : writer.value()->add_stream(spec.info(), spec.size, spec.bytes().source(spec.size));
+        wanted.kind == zip::EntryKind::folder
+            ? writer.value()->add_folder(wanted.info())
+            : writer.value()->add_stream(wanted.info(), wanted.size, wanted.bytes().source(wanted.size));
     if (!added.ok()) return added.failure();
   }
   return writer.value()->finish();
@@ -312,27 +312,27 @@ std::optional<std::int64_t> stored_stamp(const zip::EntryTime& time) {
   return seconds && *seconds >= INT32_MIN && *seconds <= INT32_MAX ? seconds : std::nullopt;
 }
 
-std::string entry_difference(const zip::Entry& entry, const EntrySpec& spec) {
-  const std::optional<std::int64_t> stamp = stored_stamp(spec.modified);
-  if (entry.name != spec.stored_name()) return "name " + hex_name(entry.name);
+std::string entry_difference(const zip::Entry& entry, const TreeEntry& wanted) {
+  const std::optional<std::int64_t> stamp = stored_stamp(wanted.modified);
+  if (entry.name != wanted.stored_name()) return "name " + hex_name(entry.name);
   if (!entry.utf8) return "UTF-8 flag";
-  if (entry.kind != spec.kind) return "kind";
-  if (entry.read_only != spec.read_only) return "read-only";
-  if (entry.size != spec.size) return "size " + std::to_string(entry.size);
-  if (entry.crc32 != spec.bytes().crc32(spec.size)) return "CRC";
-  if (!(entry.dos_time == zip::to_dos(spec.modified.local))) return "DOS time";
+  if (entry.kind != wanted.kind) return "kind";
+  if (entry.read_only != wanted.read_only) return "read-only";
+  if (entry.size != wanted.size) return "size " + std::to_string(entry.size);
+  if (entry.crc32 != wanted.bytes().crc32(wanted.size)) return "CRC";
+  if (!(entry.dos_time == zip::to_dos(wanted.modified.local))) return "DOS time";
   if (entry.unix_modified != stamp) return "extended timestamp";
   return std::string();
 }
 
-// Reads an entry and compares its bytes with the spec's as they come.
-std::string content_difference(const zip::ArchiveReader& reader, std::size_t index, const EntrySpec& spec) {
+// Reads an entry and compares its bytes with the wanted's as they come.
+std::string content_difference(const zip::ArchiveReader& reader, std::size_t index, const TreeEntry& wanted) {
   std::uint64_t offset = 0;
   std::vector<unsigned char> expected;
   bool same = true;
   zip::Status read = reader.read(index, [&](const unsigned char* data, std::size_t n) {
     expected.resize(n);
-    spec.bytes().fill(offset, expected.data(), n);
+    wanted.bytes().fill(offset, expected.data(), n);
     same = same && std::memcmp(data, expected.data(), n) == 0;
     offset += n;
     return os::code::ok;
@@ -367,8 +367,8 @@ std::string expected_line(const zip::ManifestEntry& entry) {
          std::to_string(dos.date) + "\t" + std::to_string(dos.time);
 }
 
-std::string expected_line(const EntrySpec& spec) {
-  return expected_line(zip::ManifestEntry{spec.info(), spec.size, spec.bytes().crc32(spec.size)});
+std::string expected_line(const TreeEntry& wanted) {
+  return expected_line(zip::ManifestEntry{wanted.info(), wanted.size, wanted.bytes().crc32(wanted.size)});
 }
 
 zip::EntryInfo file_info(const std::string& name) {

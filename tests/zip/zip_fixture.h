@@ -33,7 +33,7 @@ class Bytes {
   std::uint64_t seed_;
 };
 
-struct EntrySpec {
+struct TreeEntry {
   std::string name;  // without a folder's trailing "/"
   zip::EntryKind kind = zip::EntryKind::file;
   std::uint64_t size = 0;
@@ -48,7 +48,7 @@ struct EntrySpec {
 
 struct Tree {
   std::string name;
-  std::vector<EntrySpec> entries;
+  std::vector<TreeEntry> entries;
   bool zip64 = false;  // ZIP64 records expected
 };
 
@@ -58,8 +58,8 @@ struct Tree {
 std::vector<Tree> round_trip_trees();
 
 // A folder entry and a file entry with a time of their own, for trees built in tests.
-EntrySpec folder(const std::string& name);
-EntrySpec file(const std::string& name, std::uint64_t size, Shape shape = Shape::table);
+TreeEntry folder(const std::string& name);
+TreeEntry file(const std::string& name, std::uint64_t size, Shape shape = Shape::table);
 
 zip::Outcome<zip::Manifest> write_tree(const Tree& tree, const std::string& path,
                                        const zip::WriterOptions& options = zip::WriterOptions());
@@ -90,7 +90,7 @@ std::string difference(const zip::ArchiveReader& reader, const Tree& tree);
 // hex, "d" or "f", size, CRC-32, read-only (0 or 1), UTC seconds of the extended
 // timestamp ("-" when none is stored), DOS date and DOS time.
 std::string expected_line(const zip::ManifestEntry& entry);
-std::string expected_line(const EntrySpec& spec);
+std::string expected_line(const TreeEntry& wanted);
 
 // A file entry's info with no time of its own.
 zip::EntryInfo file_info(const std::string& name);
