@@ -99,6 +99,21 @@ class RealFolderTest : public ::testing::Test {
     }
     testing_support::make_read_only(dir / "KL_007/2019/RACUNI.DBF");
   }
+
+  // Finishes the archive and opens it again with the strict reader.
+  void finish_and_read_back(zip::ArchiveWriter& writer) {
+    auto finished = writer.finish();
+    ASSERT_TRUE(finished.ok()) << describe(finished.failure());
+    manifest = std::move(finished.value());
+    archive_file = zip_testing::open_for_reading(dir / "KL_007.zip");
+    auto opened = zip::ArchiveReader::open(*archive_file);
+    ASSERT_TRUE(opened.ok()) << describe(opened.failure());
+    reader.emplace(std::move(opened.value()));
+  }
+
+  zip::Manifest manifest;
+  os::File archive_file;
+  std::optional<zip::ArchiveReader> reader;
 };
 
 TEST_F(RealFolderTest, ComesBackAsListed) {
@@ -107,24 +122,19 @@ TEST_F(RealFolderTest, ComesBackAsListed) {
   zip::Status added = zip_testing::add_listed_folder(
       *writer.value(), dir.path(), "KL_007", [this](const std::string&) { return std::optional(when); });
   ASSERT_TRUE(added.ok()) << describe(added.failure());
-  auto manifest = writer.value()->finish();
-  ASSERT_TRUE(manifest.ok()) << describe(manifest.failure());
-
-  os::File file = zip_testing::open_for_reading(dir / "KL_007.zip");
-  auto reader = zip::ArchiveReader::open(*file);
-  ASSERT_TRUE(reader.ok()) << describe(reader.failure());
+  ASSERT_NO_FATAL_FAILURE(finish_and_read_back(*writer.value()));
   std::vector<std::string> names;
   for (std::size_t n = 0; n < reader->entries().size(); ++n) {
     const zip::Entry& entry = reader->entries()[n];
     names.push_back(entry.name);
     if (entry.kind != zip::EntryKind::file) continue;
-    EXPECT_EQ(zip_testing::read_entry(reader.value(), n), dir.read(entry.name)) << entry.name;
+    EXPECT_EQ(zip_testing::read_entry(*reader, n), dir.read(entry.name)) << entry.name;
     EXPECT_EQ(entry.unix_modified, when) << entry.name;
     EXPECT_EQ(entry.read_only, entry.name == "KL_007/2019/RACUNI.DBF") << entry.name;
     auto listed = os::platform().stat_entry(dir / entry.name);
     ASSERT_TRUE(listed.ok());
     EXPECT_TRUE(entry.dos_time == zip::to_dos(listed->modified)) << entry.name;
-    EXPECT_EQ(manifest.value()[n].size, listed->size) << entry.name;
+    EXPECT_EQ(manifest[n].size, listed->size) << entry.name;
   }
   EXPECT_EQ(names, archived_names);
 }
@@ -139,12 +149,7 @@ TEST_F(RealFolderTest, ComesBackAsItsOpenFolderReadIt) {
   ASSERT_TRUE(root.ok()) << root.code();
   zip::Status added = zip_testing::add_open_folder(*writer.value(), *root.value(), "KL_007", "KL_007");
   ASSERT_TRUE(added.ok()) << describe(added.failure());
-  auto manifest = writer.value()->finish();
-  ASSERT_TRUE(manifest.ok()) << describe(manifest.failure());
-
-  os::File file = zip_testing::open_for_reading(dir / "KL_007.zip");
-  auto reader = zip::ArchiveReader::open(*file);
-  ASSERT_TRUE(reader.ok()) << describe(reader.failure());
+  ASSERT_NO_FATAL_FAILURE(finish_and_read_back(*writer.value()));
   std::vector<std::string> names;
   for (std::size_t n = 0; n < reader->entries().size(); ++n) {
     const zip::Entry& entry = reader->entries()[n];
@@ -156,7 +161,7 @@ TEST_F(RealFolderTest, ComesBackAsItsOpenFolderReadIt) {
     EXPECT_EQ(entry.unix_modified, listed->modified_exact.seconds) << path;
     EXPECT_EQ(entry.read_only, (listed->attributes & os::attr_readonly) != 0) << path;
     if (entry.kind != zip::EntryKind::file) continue;
-    EXPECT_EQ(zip_testing::read_entry(reader.value(), n), dir.read(path)) << path;
+    EXPECT_EQ(zip_testing::read_entry(*reader, n), dir.read(path)) << path;
     EXPECT_EQ(entry.unix_modified, when) << path;
   }
   EXPECT_EQ(names, archived_names);
