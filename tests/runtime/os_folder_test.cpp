@@ -188,6 +188,46 @@ TEST_F(FolderHandleTest, AFolderSwappedForALinkStillDeletesInItself) {
   EXPECT_FALSE(tree.exists("moved/spis.txt"));
 }
 
+// What takes the name of an open folder once it is moved away: nothing, another folder,
+// a link to a folder outside the tree.
+enum class InItsPlace { nothing, another_folder, link_outside };
+
+class MovedFolderTest : public FolderHandleTest, public ::testing::WithParamInterface<InItsPlace> {};
+
+// The open folder lists itself, not whatever its old name leads to now.
+TEST_P(MovedFolderTest, StillListsItself) {
+  tree.write("DATA/KL_001/spis.txt", "client");
+  tree.write("outside/precious.txt", "precious");
+  os::Folder folder = open("DATA/KL_001");
+  ASSERT_NE(folder, nullptr);
+  std::filesystem::rename(tree / "DATA/KL_001", tree / "moved");
+  if (GetParam() == InItsPlace::another_folder) tree.write("DATA/KL_001/other.txt", "other");
+  if (GetParam() == InItsPlace::link_outside) {
+    ASSERT_TRUE(testing_support::make_link(tree / "DATA/KL_001", tree / "outside"));
+  }
+  EXPECT_EQ(names(*folder), (std::vector<std::string>{"spis.txt:A"}));
+  auto found = folder->find("SPIS.TXT");
+  ASSERT_TRUE(found.ok()) << found.code();
+  EXPECT_EQ(found.value(), "spis.txt");
+}
+
+std::string in_its_place_name(const ::testing::TestParamInfo<InItsPlace>& info) {
+  switch (info.param) {
+    case InItsPlace::nothing:
+      return "Nothing";
+    case InItsPlace::another_folder:
+      return "AnotherFolder";
+    case InItsPlace::link_outside:
+      return "LinkOutside";
+  }
+  return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MovedFolderTest,
+                         ::testing::Values(InItsPlace::nothing, InItsPlace::another_folder,
+                                           InItsPlace::link_outside),
+                         in_its_place_name);
+
 TEST_F(FolderHandleTest, ALinkInTheFolderIsDeletedAsALinkAndItsTargetSurvives) {
   tree.write("outside/keep.txt", "k");
   tree.make_dirs("KL_001");

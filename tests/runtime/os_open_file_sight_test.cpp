@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "runtime/os/os.h"
 #include "tests/support/child.h"
 #include "tests/support/temp_dir.h"
@@ -28,10 +30,36 @@ CHILD_ROUTINE(tell_sight) {
 
 namespace {
 
+// This test binary, copied to a folder that every user may enter: the checkout may lie
+// in a folder only its owner enters (a clone in `mktemp -d`), which neither another user
+// nor the unmapped user a new user namespace starts out as can pass to run the binary.
+class ReachableCopy {
+ public:
+  ReachableCopy() {
+    EXPECT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+    std::error_code failure;
+    std::filesystem::copy_file(testing_support::self_executable(), path_, failure);
+    EXPECT_FALSE(failure) << failure.message();
+    EXPECT_EQ(chmod(path_.c_str(), 0755), 0);
+  }
+
+  // The child routine, run from the copy.
+  std::vector<std::string> child_command(const std::string& routine,
+                                         const std::vector<std::string>& args) const {
+    std::vector<std::string> command = testing_support::child_command(routine, args);
+    command.front() = path_;
+    return command;
+  }
+
+ private:
+  testing_support::TempDir folder_;
+  std::string path_ = folder_ / "os_layer_test";
+};
+
 std::string sight_as(const std::vector<std::string>& user, const std::string& folder) {
+  const ReachableCopy program;
   std::vector<std::string> command = user;
-  for (const std::string& word : testing_support::child_command("tell_sight", {folder}))
-    command.push_back(word);
+  for (const std::string& word : program.child_command("tell_sight", {folder})) command.push_back(word);
   testing_support::ChildProcess child(command);
   const std::string answer = child.read_line();
   child.wait();

@@ -20,14 +20,12 @@ ListedEntry listed_from(const FILE_ID_BOTH_DIR_INFO& found) {
   return entry;
 }
 
-}  // namespace
-
-Result<std::vector<ListedEntry>> read_folder(HANDLE folder) {
+// Every entry the open folder gives from the start of its enumeration.
+Result<std::vector<ListedEntry>> enumerate(HANDLE folder) {
   using Listing = Result<std::vector<ListedEntry>>;
   std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t));  // entries are 8-byte aligned
   const auto bytes = static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t));
   std::vector<ListedEntry> entries;
-  // The first call starts the enumeration over, whatever this handle read before.
   FILE_INFO_BY_HANDLE_CLASS batch = FileIdBothDirectoryRestartInfo;
   while (GetFileInformationByHandleEx(folder, batch, buffer.data(), bytes)) {
     const auto* at = reinterpret_cast<const unsigned char*>(buffer.data());
@@ -41,6 +39,18 @@ Result<std::vector<ListedEntry>> read_folder(HANDLE folder) {
   }
   if (GetLastError() != ERROR_NO_MORE_FILES) return Listing::failure(last_error());
   return entries;
+}
+
+}  // namespace
+
+Result<std::vector<ListedEntry>> read_folder(HANDLE folder) {
+  // Wine reads a folder's names once for each open of it: a restarted enumeration of the
+  // same handle gives them again, without the entries made since (through this handle or
+  // any other), and a look-up would miss a folder it has just made. A new open of the
+  // folder itself, the empty name relative to its handle, reads what it holds now.
+  auto again = open_relative(folder, L"", FILE_LIST_DIRECTORY, FILE_DIRECTORY_FILE);
+  if (!again.ok()) return Result<std::vector<ListedEntry>>::failure(again.code());
+  return enumerate(again->get());
 }
 
 Result<Handle> open_relative(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG options,

@@ -17,7 +17,9 @@ struct ListedEntry {
   std::uint64_t index = 0;  // the file index the listing reported; 0 where the file system has none
 };
 
-// Every entry of the open folder, "." and ".." included, in the file system's order.
+// Every entry the open folder holds when asked, "." and ".." included, in the file
+// system's order: entries made since an earlier read, through this handle or any other,
+// are there too.
 Result<std::vector<ListedEntry>> read_folder(HANDLE folder);
 
 // What the native open shares with others: reading, writing and deleting, as a deletion
