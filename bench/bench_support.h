@@ -48,9 +48,10 @@ Timing compare(int runs, const std::function<void()>& work, const std::function<
 
 // Runs a program (looked up in PATH when the name has no "/") and waits for it; when it
 // cannot start or ends with a status other than 0, the benchmark ends with `what`. It runs
-// in `working_directory` when one is given; what it prints is discarded.
-void run_or_exit(std::vector<std::string> arguments, const std::string& what,
-                 const std::string& working_directory = std::string());
+// in `working_directory` when one is given; what it prints is discarded. Returns the
+// program's peak resident memory in KiB.
+std::uint64_t run_or_exit(std::vector<std::string> arguments, const std::string& what,
+                          const std::string& working_directory = std::string());
 
 // The median seconds of `runs` timed calls of each (`measured` and `baseline` return the
 // seconds of one call), taken in turns so that both meet the same machine conditions.

@@ -1,5 +1,6 @@
 // Running another program from a benchmark, on POSIX.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,8 +11,8 @@
 
 namespace bench {
 
-void run_or_exit(std::vector<std::string> arguments, const std::string& what,
-                 const std::string& working_directory) {
+std::uint64_t run_or_exit(std::vector<std::string> arguments, const std::string& what,
+                          const std::string& working_directory) {
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -25,10 +26,12 @@ void run_or_exit(std::vector<std::string> arguments, const std::string& what,
     _exit(127);
   }
   int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed\n", what.c_str());
     std::exit(1);
   }
+  return static_cast<std::uint64_t>(usage.ru_maxrss);
 }
 
 }  // namespace bench
