@@ -118,6 +118,7 @@ class RoundTripTest : public RestoreTest, public ::testing::WithParamInterface<C
     std::sort(all.begin(), all.end());
     for (const std::filesystem::path& entry : all) {
       const std::string name = std::filesystem::relative(entry, source()).generic_string();
+      if (name.find('/') == std::string::npos) continue;  // the module folders are the tree's own
       if (std::filesystem::is_directory(entry)) {
         EXPECT_TRUE(writer.value()->add_folder(info_of(name, entry.string(), zip::EntryKind::folder)).ok()) << name;
         continue;
