@@ -241,14 +241,15 @@ class ClientRestore::State {
   }
 
   // Puts the folders this run renamed back under their temporary names and removes the
-  // temporary folders it made, so that a failure leaves what was there before it.
+  // temporary folders it made, so that a failure leaves what was there before it. A
+  // folder this run made that will not take its temporary name again goes under the
+  // client's name.
   std::string undo(const std::string& why) {
-    for (ModuleFound* found : renamed_) {
-      found->folder->rename_entry(*found->client, *found->temporary);
-      found->client.reset();
-    }
+    for (ModuleFound* found : renamed_)
+      if (found->folder->rename_entry(*found->client, *found->temporary) == os::code::ok) found->client.reset();
+    for (ModuleFound* found : made_)
+      remove_folder_tree_of(*found->folder, found->client ? *found->client : *found->temporary);
     renamed_.clear();
-    for (ModuleFound* found : made_) remove_folder_tree_of(*found->folder, *found->temporary);
     return why;
   }
 
