@@ -117,10 +117,11 @@ class Placing {
     if (!module) return named(t.unknown_module, i);
     if (name.components.size() < 2) return named(t.entry_not_allowed, i);
     if (folded_name(name.components[1]) != folded_name(client_folder_)) return named(t.other_client, i);
+    const bool folder = entries_[i].kind == zip::EntryKind::folder;
+    if (name.components.size() == 2 && !folder) return named(t.entry_not_allowed, i);  // the client folder a file
     ModulePart& part = parts_[*module];
     part.module = module_folders[*module];
     part.client_folder = name.components[1];  // one spelling: another is a case twin
-    const bool folder = entries_[i].kind == zip::EntryKind::folder;
     part.entries.push_back(
         PlacedEntry{i, std::vector<std::string>(name.components.begin() + 2, name.components.end()), folder});
     return std::string();
