@@ -220,6 +220,9 @@ class ClientRestore::State {
       renamed_.push_back(&found);
       found.client = part.client_folder;
     }
+    // Another program may have given the number to a client while the operator was asked.
+    if (const long long live = live_record_numbered(client_, 0); live != 0)
+      return undo(restore_texts().live_record + std::to_string(live));
     if (!append_archived_record(record_)) return undo(restore_texts().append_failed);
     restored_ = true;
     say(texts().client + std::to_string(client_) + " " + record_.name + restore_texts().restored + archive_name_);

@@ -138,4 +138,34 @@ INSTANTIATE_TEST_SUITE_P(
         Failing{"TooLittleRoom", {.free_bytes = 100000}, "nema dovoljno mjesta na disku: treba "}),
     [](const ::testing::TestParamInfo<Failing>& info) { return std::string(info.param.name); });
 
+// Another program gives the number to a new client while the operator is asked: the
+// folders are written, found, and taken away again; no second client of the number.
+TEST_F(RestoreTest, ANumberTakenWhileAskedLeavesWhatWasThere) {
+  const auto before = data_state();
+  delvoka::ToolRun run;
+  ASSERT_TRUE(delvoka::open_client_table(true));
+  delvoka::ClientRestore restore(std::string(RESTORE_CASES) + "/good.zip");
+  ASSERT_TRUE(restore.ready());
+  db::DBSELECTAREA(9);
+  ASSERT_TRUE(db::DBUSEAREA(false, {}, tree / "DATA/klijenti.dbf", std::string("DRUGI"), true));
+  ASSERT_TRUE(db::DBAPPEND());
+  db::FIELDPUT(1, rt::Value(rt::Number::integer(5, 4)));
+  db::DBUNLOCK();
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(1);
+  const std::string table = tree.read("DATA/klijenti.dbf");
+  const std::vector<std::string> lines = restore.carry_out();
+  EXPECT_FALSE(restore.restored());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(rt::utf8_to_cp1250("klijent s tim brojem postoji u bazi, zapis 4")), std::string::npos)
+      << rt::cp1250_to_utf8(lines.back());
+  db::DBCLOSEALL();
+  auto after = data_state();
+  after.erase("klijenti.dbf");
+  auto wanted = before;
+  wanted.erase("klijenti.dbf");
+  EXPECT_EQ(after, wanted);
+  EXPECT_EQ(tree.read("DATA/klijenti.dbf"), table);
+}
+
 }  // namespace
