@@ -127,13 +127,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "mapa modula ne postoji: "}),
     [](const ::testing::TestParamInfo<Occupied>& info) { return std::string(info.param.name); });
 
-TEST_F(RestoreTest, AnsweringNoChangesNothing) {
+struct Answer {
+  const char* typed;
+  int status;
+  const char* said;  // UTF-8
+  bool restores;
+};
+
+void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.typed; }
+
+class RestoreQuestionTest : public RestoreTest, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(RestoreQuestionTest, IsAskedAfterTheChecksAndAnswered) {
   const auto before = data_state();
-  const std::string output = restore(archive("good"), 2, "ne");
-  EXPECT_NE(output.find(piped_text("Vratiti klijenta?")), std::string::npos) << output;
-  EXPECT_NE(output.find(piped_text("Odustao od vraćanja klijenta.")), std::string::npos) << output;
-  EXPECT_EQ(data_state(), before);
+  const std::string output = restore(archive("good"), GetParam().status, GetParam().typed);
+  EXPECT_NE(output.find(piped_text("Klijent:5 Peti Čošak d.o.o.\nArhiva good.zip\n\nVratiti klijenta?")),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find(piped_text(GetParam().said)), std::string::npos) << output;
+  EXPECT_EQ(data_state() != before, GetParam().restores);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, RestoreQuestionTest,
+                         ::testing::Values(Answer{"ne", 2, "Odustao od vraćanja klijenta.", false},
+                                           Answer{"", 2, "Odustao od vraćanja klijenta.", false},
+                                           Answer{"da", 0, "je vraćen iz arhive good.zip", true}),
+                         [](const ::testing::TestParamInfo<Answer>& info) {
+                           return std::string(*info.param.typed ? info.param.typed : "Enter");
+                         });
 
 // A restore cut short: the table as it was before it, the folders as a kill would have
 // left them.
