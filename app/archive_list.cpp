@@ -25,8 +25,8 @@ std::string archive_line(const ListedArchive& archive) {
   char line[96];
   std::snprintf(line, sizeof line, "%5lld  ", archive.parts.number);
   char when[48];
-  std::snprintf(when, sizeof when, "  %02d.%02d.%04d %02d:%02d:%02d  ", w.day, w.month, w.year, w.hour, w.minute,
-                w.second);
+  std::snprintf(when, sizeof when, "  %02d.%02d.%04d %02d:%02d:%02d  ", w.day, w.month, w.year, w.hour,
+                w.minute, w.second);
   return line + os::display_name(archive.file) + when + std::to_string(archive.bytes);
 }
 

@@ -27,10 +27,10 @@ constexpr std::uint64_t max_record_bytes = 1ull << 20;
 
 // What the tree holds of the client in one module.
 struct ModuleFound {
-  os::FolderHandle* folder = nullptr;      // the module folder, when there is one
-  std::optional<std::string> client;       // the client folder's name, any case
-  std::optional<std::string> temporary;    // the temporary folder's name
-  const ModulePart* part = nullptr;        // the archive's part for this module
+  os::FolderHandle* folder = nullptr;    // the module folder, when there is one
+  std::optional<std::string> client;     // the client folder's name, any case
+  std::optional<std::string> temporary;  // the temporary folder's name
+  const ModulePart* part = nullptr;      // the archive's part for this module
 };
 
 enum class Start { fresh, after_rollback, finish };
@@ -67,7 +67,8 @@ class ClientRestore::State {
 
   std::vector<std::string> carry_out() {
     if (ready()) refusal_ = write();
-    if (!refusal_.empty()) say(restore_texts().refused_head + archive_name_ + restore_texts().refused_tail + refusal_);
+    if (!refusal_.empty())
+      say(restore_texts().refused_head + archive_name_ + restore_texts().refused_tail + refusal_);
     return lines_;
   }
 
@@ -168,8 +169,7 @@ class ClientRestore::State {
     }
     std::string left;
     for (const auto& [module, found] : found_) left += what_is_left(module, found);
-    if (!left.empty())
-      return (temporary ? restore_texts().left_head : restore_texts().folder_exists) + left;
+    if (!left.empty()) return (temporary ? restore_texts().left_head : restore_texts().folder_exists) + left;
     start_ = Start::finish;
     return std::string();
   }
@@ -182,7 +182,8 @@ class ClientRestore::State {
     const std::string path = module_folder_path(module) + "\\";
     std::string left;
     const auto add = [&](const std::string& text) { left += (left.empty() ? "" : t.and_) + text; };
-    if (found.client && (found.part == nullptr || !folder_matches_part(*reader_, *found.part, *found.folder, *found.client)))
+    if (found.client &&
+        (found.part == nullptr || !folder_matches_part(*reader_, *found.part, *found.folder, *found.client)))
       add(t.left_renamed + os::display_name(path + *found.client) + t.left_renamed_differs);
     if (found.temporary && (found.part == nullptr || found.client ||
                             !folder_matches_part(*reader_, *found.part, *found.folder, *found.temporary)))
@@ -214,9 +215,9 @@ class ClientRestore::State {
       if (found.client) continue;
       const os::WinCode code = found.folder->rename_entry(*found.temporary, part.client_folder);
       if (code != os::code::ok)
-        return undo(restore_texts().write_failed + os::display_name(module_folder_path(part.module) + "\\" +
-                                                                    part.client_folder) +
-                    " (" + std::to_string(code) + ")");
+        return undo(restore_texts().write_failed +
+                    os::display_name(module_folder_path(part.module) + "\\" + part.client_folder) + " (" +
+                    std::to_string(code) + ")");
       renamed_.push_back(&found);
       found.client = part.client_folder;
     }
@@ -225,7 +226,8 @@ class ClientRestore::State {
       return undo(restore_texts().live_record + std::to_string(live));
     if (!append_archived_record(record_)) return undo(restore_texts().append_failed);
     restored_ = true;
-    say(texts().client + std::to_string(client_) + " " + record_.name + restore_texts().restored + archive_name_);
+    say(texts().client + std::to_string(client_) + " " + record_.name + restore_texts().restored +
+        archive_name_);
     return std::string();
   }
 
@@ -239,7 +241,8 @@ class ClientRestore::State {
     }
     for (const ModulePart& part : plan_.modules)
       if (!folder_matches_part(*reader_, part, *found_[part.module].folder, temporary))
-        return restore_texts().verify_failed + os::display_name(module_folder_path(part.module) + "\\" + temporary);
+        return restore_texts().verify_failed +
+               os::display_name(module_folder_path(part.module) + "\\" + temporary);
     return std::string();
   }
 
@@ -249,7 +252,8 @@ class ClientRestore::State {
   // client's name.
   std::string undo(const std::string& why) {
     for (ModuleFound* found : renamed_)
-      if (found->folder->rename_entry(*found->client, *found->temporary) == os::code::ok) found->client.reset();
+      if (found->folder->rename_entry(*found->client, *found->temporary) == os::code::ok)
+        found->client.reset();
     for (ModuleFound* found : made_)
       remove_folder_tree_of(*found->folder, found->client ? *found->client : *found->temporary);
     renamed_.clear();
@@ -261,8 +265,9 @@ class ClientRestore::State {
       if (!found.temporary) continue;
       const os::WinCode code = remove_folder_tree_of(*found.folder, *found.temporary);
       if (code != os::code::ok)
-        return restore_texts().write_failed + os::display_name(module_folder_path(module) + "\\" + *found.temporary) +
-               " (" + std::to_string(code) + ")";
+        return restore_texts().write_failed +
+               os::display_name(module_folder_path(module) + "\\" + *found.temporary) + " (" +
+               std::to_string(code) + ")";
       found.temporary.reset();
     }
     return std::string();
@@ -288,7 +293,8 @@ class ClientRestore::State {
   bool restored_ = false;
 };
 
-ClientRestore::ClientRestore(const std::string& archive_path) : state_(std::make_unique<State>(archive_path)) {}
+ClientRestore::ClientRestore(const std::string& archive_path)
+    : state_(std::make_unique<State>(archive_path)) {}
 ClientRestore::~ClientRestore() = default;
 bool ClientRestore::ready() const { return state_->ready(); }
 std::string ClientRestore::question() const { return state_->question(); }

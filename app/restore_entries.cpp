@@ -72,7 +72,8 @@ class Placing {
   EntryCheck run() {
     for (std::size_t i = 0; i < entries_.size(); ++i)
       if (std::string why = place(i); !why.empty()) return EntryCheck{std::nullopt, why};
-    if (!contents_) return refused(restore_texts().missing_part + std::string(archive_format::contents_entry));
+    if (!contents_)
+      return refused(restore_texts().missing_part + std::string(archive_format::contents_entry));
     if (!record_) return refused(restore_texts().missing_part + std::string(archive_format::record_entry));
     EntryPlan plan{*contents_, *record_, {}};
     for (ModulePart& part : parts_)
@@ -89,8 +90,7 @@ class Placing {
     const zip::Entry& entry = entries_[i];
     const zip::NameCheck name = zip::check_name(entry.name, entry.utf8);
     const RestoreTexts& t = restore_texts();
-    if (name.hazards != 0)
-      return named(t.entry_hazard, i) + ": " + zip::hazard_names(name.hazards);
+    if (name.hazards != 0) return named(t.entry_hazard, i) + ": " + zip::hazard_names(name.hazards);
     if (entry.kind == zip::EntryKind::link || entry.kind == zip::EntryKind::special)
       return named(t.special_entry, i) + ": " + entry.why_special;
     for (const std::string& component : name.components)
@@ -118,7 +118,8 @@ class Placing {
     if (name.components.size() < 2) return named(t.entry_not_allowed, i);
     if (folded_name(name.components[1]) != folded_name(client_folder_)) return named(t.other_client, i);
     const bool folder = entries_[i].kind == zip::EntryKind::folder;
-    if (name.components.size() == 2 && !folder) return named(t.entry_not_allowed, i);  // the client folder a file
+    if (name.components.size() == 2 && !folder)
+      return named(t.entry_not_allowed, i);  // the client folder a file
     ModulePart& part = parts_[*module];
     part.module = module_folders[*module];
     part.client_folder = name.components[1];  // one spelling: another is a case twin
@@ -141,8 +142,10 @@ class Placing {
         return restore_texts().case_twin + rt::utf8_to_cp1250(seen.spelled) + restore_texts().and_ +
                rt::utf8_to_cp1250(spelled);
       const bool last = k + 1 == name.components.size();
-      if (!last || entries_[i].kind == zip::EntryKind::folder) seen.folder = true;
-      else seen.file = true;
+      if (!last || entries_[i].kind == zip::EntryKind::folder)
+        seen.folder = true;
+      else
+        seen.file = true;
       if (last && ++seen.given > 1) return named(restore_texts().duplicate, i);
       if (seen.file && seen.folder) return named(restore_texts().file_and_folder, i);
     }

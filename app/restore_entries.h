@@ -29,8 +29,8 @@ struct ModulePart {
 };
 
 struct EntryPlan {
-  std::size_t contents_index = 0;  // sadrzaj.txt
-  std::size_t record_index = 0;    // klijent.dbf
+  std::size_t contents_index = 0;   // sadrzaj.txt
+  std::size_t record_index = 0;     // klijent.dbf
   std::vector<ModulePart> modules;  // in the order the purge visits them
 };
 

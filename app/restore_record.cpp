@@ -19,8 +19,9 @@ class EngineErrorsAsRefusal {
   EngineErrorsAsRefusal() {
     previous_ = rt::ERRORBLOCK([this](rt::ERROR_& error) -> rt::Value {
       if (!error.CANDEFAULT() || error.CANSUBSTITUTE()) return previous_(error);
-      if (first_.empty()) first_ = error.DESCRIPTION() + " (" + std::to_string(error.GENCODE()) + "/" +
-                                   std::to_string(error.SUBCODE()) + ")";
+      if (first_.empty())
+        first_ = error.DESCRIPTION() + " (" + std::to_string(error.GENCODE()) + "/" +
+                 std::to_string(error.SUBCODE()) + ")";
       return rt::Value(false);
     });
   }
@@ -60,7 +61,8 @@ RecordCheck take_record(long long client, const std::vector<db::FieldInfo>& layo
   if (db::DELETED()) return refused(t.record_deleted);
   if (!holds_number(db::field_bytes(db::FIELDPOS("BROJ")), client)) return refused(t.record_number);
   ArchivedRecord record;
-  for (long long position = 1; position <= db::FCOUNT(); ++position) record.fields.push_back(db::FIELDGET(position));
+  for (long long position = 1; position <= db::FCOUNT(); ++position)
+    record.fields.push_back(db::FIELDGET(position));
   const rt::Value name = db::FIELDGET(db::FIELDPOS("NAZIV"));
   record.name = name.is_text() ? rt::ALLTRIM(name.text()) : std::string();
   return RecordCheck{std::move(record), std::string()};
@@ -101,8 +103,10 @@ RecordCheck read_archived_record(const std::string& bytes, long long client, os:
       check = take_record(client, layout);
       db::DBCLOSEAREA();
     }
-    if (!errors.first().empty()) check = refused(t.record_bad + errors.first());
-    else if (!check.record && check.refusal.empty()) check = refused(t.record_bad + name);
+    if (!errors.first().empty())
+      check = refused(t.record_bad + errors.first());
+    else if (!check.record && check.refusal.empty())
+      check = refused(t.record_bad + name);
   }
   db::DBSELECTAREA(1);
   data.delete_entry(name);

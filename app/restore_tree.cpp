@@ -38,7 +38,8 @@ std::set<Path> folders_of(const ModulePart& part) {
   std::set<Path> folders;
   for (const PlacedEntry& placed : part.entries) {
     const std::size_t depth = placed.folder ? placed.below.size() : placed.below.size() - 1;
-    for (std::size_t k = 1; k <= depth; ++k) folders.insert(Path(placed.below.begin(), placed.below.begin() + k));
+    for (std::size_t k = 1; k <= depth; ++k)
+      folders.insert(Path(placed.below.begin(), placed.below.begin() + k));
   }
   return folders;
 }
@@ -87,7 +88,8 @@ class Extraction {
     if (const os::WinCode flushed = file.value()->flush(); flushed != os::code::ok)
       return write_failure(temporary_, placed.below, flushed);
     file.value().reset();
-    const os::WinCode set = folder.set_entry_time_and_read_only(name, entry_time(entry, folder, name), entry.read_only);
+    const os::WinCode set =
+        folder.set_entry_time_and_read_only(name, entry_time(entry, folder, name), entry.read_only);
     return set == os::code::ok ? std::string() : write_failure(temporary_, placed.below, set);
   }
 
@@ -99,7 +101,8 @@ class Extraction {
       if (placed.folder) given[placed.below] = &archive_.entries()[placed.index];
     const std::set<Path> needed = folders_of(part_);
     std::vector<Path> folders(needed.begin(), needed.end());
-    std::sort(folders.begin(), folders.end(), [](const Path& a, const Path& b) { return a.size() > b.size(); });
+    std::sort(folders.begin(), folders.end(),
+              [](const Path& a, const Path& b) { return a.size() > b.size(); });
     folders.push_back(Path());
     for (const Path& folder : folders) {
       const auto entry = given.find(folder);
@@ -107,8 +110,8 @@ class Extraction {
       open_.erase(folder);
       os::FolderHandle& above = folder.empty() ? module : *open_[parent(folder)];
       const std::string name = folder.empty() ? temporary_ : folder.back();
-      const os::WinCode set = above.set_entry_time_and_read_only(name, entry_time(*entry->second, above, name),
-                                                                 entry->second->read_only);
+      const os::WinCode set = above.set_entry_time_and_read_only(
+          name, entry_time(*entry->second, above, name), entry->second->read_only);
       if (set != os::code::ok) return write_failure(temporary_, folder, set);
     }
     return std::string();
@@ -136,7 +139,8 @@ std::optional<std::uint32_t> crc_of(os::FolderHandle& folder, const std::string&
 }
 
 // What a folder holds: every path below it, a folder as its CRC nullopt.
-bool gather(os::FolderHandle& folder, const Path& at, std::map<Path, std::optional<std::pair<std::uint64_t, std::uint32_t>>>& found) {
+bool gather(os::FolderHandle& folder, const Path& at,
+            std::map<Path, std::optional<std::pair<std::uint64_t, std::uint32_t>>>& found) {
   auto listed = folder.list();
   if (!listed.ok()) return false;
   for (const os::DirEntry& entry : listed.value()) {

@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"reader_encrypted", "arhiva nije ispravna: encrypted"},
         Hostile{"reader_unsupported_method", "arhiva nije ispravna: unsupported method"},
         Hostile{"reader_size_lie", "arhiva nije ispravna: shorter than declared (MORV/KL_005/a.txt)"},
-        Hostile{"reader_inflates_past_size", "arhiva nije ispravna: larger than declared (MORV/KL_005/a.txt)"},
+        Hostile{"reader_inflates_past_size",
+                "arhiva nije ispravna: larger than declared (MORV/KL_005/a.txt)"},
         Hostile{"reader_ratio_bomb", "arhiva nije ispravna: compression ratio too high"},
         Hostile{"reader_central_local_mismatch", "arhiva nije ispravna: local header disagrees"},
         Hostile{"reader_overlapping_entries", "arhiva nije ispravna: overlapping entries"},
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
 // faults', not the archive's.
 TEST_F(RestoreTest, TheArchiveTheHostileOnesComeFromIsRestored) {
   const std::string output = restore(archive("good"), 0);
-  EXPECT_NE(output.find(piped_text("Klijent:5 Peti Čošak d.o.o. je vraćen iz arhive good.zip")), std::string::npos)
+  EXPECT_NE(output.find(piped_text("Klijent:5 Peti Čošak d.o.o. je vraćen iz arhive good.zip")),
+            std::string::npos)
       << output;
   EXPECT_EQ(tree.read("DATA/MORV/KL_005/a.txt").size(), 3000u);
   EXPECT_TRUE(tree.exists("DATA/FIZO/KL_005/SUB/prazna.txt"));
@@ -112,19 +114,19 @@ TEST_P(OccupiedTreeTest, IsRefusedAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Trees, OccupiedTreeTest,
-    ::testing::Values(
-        Occupied{"LiveRecordOfTheNumber",
-                 [](OccupiedTreeTest& t) { t.table({{1, "Prvi"}, {5, "Novi peti"}}); },
-                 "klijent s tim brojem postoji u bazi, zapis 2"},
-        Occupied{"ClientFolderInAModuleTheArchiveHasNot",
-                 [](OccupiedTreeTest& t) { t.write("DATA/BELTIX/kl_005/x.txt", "x"); },
-                 "mapa klijenta već postoji: "},
-        Occupied{"ClientFolderInAModuleOfTheArchive",
-                 [](OccupiedTreeTest& t) { t.write("DATA/MORV/KL_005/a.txt", "other"); },
-                 "mapa klijenta već postoji: "},
-        Occupied{"NoModuleFolderForAPart",
-                 [](OccupiedTreeTest& t) { t.remove("DATA/MORV"); },
-                 "mapa modula ne postoji: "}),
+    ::testing::Values(Occupied{"LiveRecordOfTheNumber",
+                               [](OccupiedTreeTest& t) {
+                                 t.table({{1, "Prvi"}, {5, "Novi peti"}});
+                               },
+                               "klijent s tim brojem postoji u bazi, zapis 2"},
+                      Occupied{"ClientFolderInAModuleTheArchiveHasNot",
+                               [](OccupiedTreeTest& t) { t.write("DATA/BELTIX/kl_005/x.txt", "x"); },
+                               "mapa klijenta već postoji: "},
+                      Occupied{"ClientFolderInAModuleOfTheArchive",
+                               [](OccupiedTreeTest& t) { t.write("DATA/MORV/KL_005/a.txt", "other"); },
+                               "mapa klijenta već postoji: "},
+                      Occupied{"NoModuleFolderForAPart", [](OccupiedTreeTest& t) { t.remove("DATA/MORV"); },
+                               "mapa modula ne postoji: "}),
     [](const ::testing::TestParamInfo<Occupied>& info) { return std::string(info.param.name); });
 
 struct Answer {

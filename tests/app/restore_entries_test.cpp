@@ -21,19 +21,22 @@ void PrintTo(const Component& component, std::ostream* out) { *out << component.
 
 class WindowsNameTest : public ::testing::TestWithParam<Component> {};
 
-TEST_P(WindowsNameTest, TellsWhatWindowsCanHold) { EXPECT_EQ(windows_can_hold(GetParam().name), GetParam().holds); }
+TEST_P(WindowsNameTest, TellsWhatWindowsCanHold) {
+  EXPECT_EQ(windows_can_hold(GetParam().name), GetParam().holds);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Components, WindowsNameTest,
-    ::testing::Values(Component{"racun.dbf", true}, Component{"Račun Čćžšđ.txt", true}, Component{".skriveno", true},
-                      Component{"CONSOLE.txt", true}, Component{"COM0", true}, Component{"LPT10", true},
-                      Component{std::string(255, 'a'), true}, Component{std::string(127, 'a') + "ž", true},
-                      Component{"", false}, Component{"con", false}, Component{"Aux.dbf", false},
-                      Component{"NUL .txt", false}, Component{"com1", false}, Component{"LPT9.log", false},
-                      Component{"a<b", false}, Component{"a>b", false}, Component{"a:b", false},
-                      Component{"a\"b", false}, Component{"a|b", false}, Component{"a?", false},
-                      Component{"a*", false}, Component{"tab\tname", false}, Component{"kraj.", false},
-                      Component{"kraj ", false}, Component{std::string(256, 'a'), false}),
+    ::testing::Values(Component{"racun.dbf", true}, Component{"Račun Čćžšđ.txt", true},
+                      Component{".skriveno", true}, Component{"CONSOLE.txt", true}, Component{"COM0", true},
+                      Component{"LPT10", true}, Component{std::string(255, 'a'), true},
+                      Component{std::string(127, 'a') + "ž", true}, Component{"", false},
+                      Component{"con", false}, Component{"Aux.dbf", false}, Component{"NUL .txt", false},
+                      Component{"com1", false}, Component{"LPT9.log", false}, Component{"a<b", false},
+                      Component{"a>b", false}, Component{"a:b", false}, Component{"a\"b", false},
+                      Component{"a|b", false}, Component{"a?", false}, Component{"a*", false},
+                      Component{"tab\tname", false}, Component{"kraj.", false}, Component{"kraj ", false},
+                      Component{std::string(256, 'a'), false}),
     [](const ::testing::TestParamInfo<Component>& info) { return "n" + std::to_string(info.index); });
 
 zip::Entry entry(const std::string& name, zip::EntryKind kind = zip::EntryKind::file) {
@@ -96,13 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"ContentsTwice", with_parts({entry("sadrzaj.txt")}), "stavka se ponavlja: sadrzaj.txt"},
         Refused{"NoRecord", {entry("sadrzaj.txt")}, "u arhivi nema klijent.dbf"},
         Refused{"NoContents", {entry("klijent.dbf")}, "u arhivi nema sadrzaj.txt"},
-        Refused{"ContentsAsAFolder", with_parts({entry("sadrzaj.txt/")}),
-                "nepoznat modul: sadrzaj.txt/"},
+        Refused{"ContentsAsAFolder", with_parts({entry("sadrzaj.txt/")}), "nepoznat modul: sadrzaj.txt/"},
         Refused{"DotComponent", with_parts({entry("FIZO/KL_005/./a")}),
                 "nedopušteno ime stavke: FIZO/KL_005/./a: \".\""},
         Refused{"LinkEntry", with_parts({entry("FIZO/KL_005/a", zip::EntryKind::link)}),
                 "poveznica ili posebna datoteka: FIZO/KL_005/a: "},
-        Refused{"Client15ForClient5", with_parts({entry("FIZO/KL_015/a")}), "mapa drugog klijenta: FIZO/KL_015/a"}),
+        Refused{"Client15ForClient5", with_parts({entry("FIZO/KL_015/a")}),
+                "mapa drugog klijenta: FIZO/KL_015/a"}),
     [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,9 +19,9 @@ using app_testing::RestoreTest;
 
 // What the platform refuses: the calls after so many have gone through (-1: none).
 struct Faults {
-  int files = -1;                // create_file
-  std::int64_t bytes = -1;       // bytes written, over every file: then 112, the disk full
-  int renames = -1;              // rename_entry
+  int files = -1;           // create_file
+  std::int64_t bytes = -1;  // bytes written, over every file: then 112, the disk full
+  int renames = -1;         // rename_entry
   std::uint64_t free_bytes = std::numeric_limits<std::uint64_t>::max();
 };
 
@@ -39,13 +39,16 @@ class FaultyFile final : public os::FileHandle {
     return target_->read_at(offset, buffer, n);
   }
   os::Result<std::size_t> write_at(std::uint64_t offset, const void* data, std::size_t n) override {
-    if (!spend(faults_.bytes, static_cast<std::int64_t>(n))) return os::Result<std::size_t>::failure(os::code::disk_full);
+    if (!spend(faults_.bytes, static_cast<std::int64_t>(n)))
+      return os::Result<std::size_t>::failure(os::code::disk_full);
     return target_->write_at(offset, data, n);
   }
   os::Result<std::uint64_t> size() override { return target_->size(); }
   os::WinCode truncate(std::uint64_t size) override { return target_->truncate(size); }
   os::WinCode flush() override { return target_->flush(); }
-  os::WinCode lock(std::uint64_t s, std::uint64_t l, os::LockWait w) override { return target_->lock(s, l, w); }
+  os::WinCode lock(std::uint64_t s, std::uint64_t l, os::LockWait w) override {
+    return target_->lock(s, l, w);
+  }
   os::WinCode unlock(std::uint64_t s, std::uint64_t l) override { return target_->unlock(s, l); }
   bool opened_shared() const override { return target_->opened_shared(); }
   os::Result<os::FileId> id() const override { return target_->id(); }
@@ -131,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, RestoreFailureTest,
     ::testing::Values(
         // klijent.dbf is looked at through a file of its own first: a few hundred bytes.
-        Failing{"DiskFullInTheFirstFolder", {.bytes = 5000}, "ne mogu pisati KL_005.vracanje\\racun.dbf (112)"},
+        Failing{
+            "DiskFullInTheFirstFolder", {.bytes = 5000}, "ne mogu pisati KL_005.vracanje\\racun.dbf (112)"},
         Failing{"DiskFullInTheLastFolder", {.bytes = 22000}, "ne mogu pisati KL_005.vracanje\\a.txt (112)"},
         Failing{"AFileRefused", {.files = 2}, "ne mogu pisati KL_005.vracanje\\SUB\\prazna.txt (5)"},
         Failing{"TheSecondRenameRefused", {.renames = 1}, "ne mogu pisati "},
@@ -157,7 +161,8 @@ TEST_F(RestoreTest, ANumberTakenWhileAskedLeavesWhatWasThere) {
   const std::vector<std::string> lines = restore.carry_out();
   EXPECT_FALSE(restore.restored());
   ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines.back().find(rt::utf8_to_cp1250("klijent s tim brojem postoji u bazi, zapis 4")), std::string::npos)
+  EXPECT_NE(lines.back().find(rt::utf8_to_cp1250("klijent s tim brojem postoji u bazi, zapis 4")),
+            std::string::npos)
       << rt::cp1250_to_utf8(lines.back());
   db::DBCLOSEALL();
   auto after = data_state();

@@ -7,8 +7,8 @@
 namespace app_testing {
 
 void PrintTo(const EntryState& state, std::ostream* out) {
-  *out << (state.folder ? "<folder>" : std::to_string(state.bytes.size()) + " bytes") << " at " << state.modified
-       << (state.read_only ? " read-only" : "");
+  *out << (state.folder ? "<folder>" : std::to_string(state.bytes.size()) + " bytes") << " at "
+       << state.modified << (state.read_only ? " read-only" : "");
 }
 
 std::map<std::string, EntryState> tree_state(const std::string& folder) {

@@ -13,7 +13,7 @@ namespace app_testing {
 
 struct EntryState {
   bool folder = false;
-  std::string bytes;  // a file's
+  std::string bytes;          // a file's
   std::int64_t modified = 0;  // seconds since 1970
   bool read_only = false;
   bool operator==(const EntryState&) const = default;

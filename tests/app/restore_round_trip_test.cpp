@@ -46,14 +46,20 @@ std::string deep_path(int depth) {
 
 // The record as the table held it, its mark set as the purge left it.
 std::vector<rt::Value> client_fields() {
-  return {rt::Value(rt::Number::integer(client, 4)), rt::Value(rt::Date::from_ymd(2019, 3, 4)),
-          rt::Value(rt::utf8_to_cp1250("Sedmi Đuro Šarić")), rt::Value("Ilica 7"), rt::Value("2360000-77"),
-          rt::Value(""), rt::Value("01 777"), rt::Value("B"), rt::Value(true)};
+  return {rt::Value(rt::Number::integer(client, 4)),
+          rt::Value(rt::Date::from_ymd(2019, 3, 4)),
+          rt::Value(rt::utf8_to_cp1250("Sedmi Đuro Šarić")),
+          rt::Value("Ilica 7"),
+          rt::Value("2360000-77"),
+          rt::Value(""),
+          rt::Value("01 777"),
+          rt::Value("B"),
+          rt::Value(true)};
 }
 
 std::uint32_t crc_of(const std::string& bytes) {
-  return static_cast<std::uint32_t>(
-      crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  return static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()),
+                                          static_cast<uInt>(bytes.size())));
 }
 
 class RoundTripTest : public RestoreTest, public ::testing::WithParamInterface<ClientTree> {
@@ -65,8 +71,10 @@ class RoundTripTest : public RestoreTest, public ::testing::WithParamInterface<C
     std::vector<Laid> entries = GetParam().entries;
     for (const Laid& laid : entries) {
       const std::string path = source() + "/" + laid.path;
-      if (laid.bytes == nullptr) std::filesystem::create_directories(path);
-      else tree.write("source/" + laid.path, laid.bytes);
+      if (laid.bytes == nullptr)
+        std::filesystem::create_directories(path);
+      else
+        tree.write("source/" + laid.path, laid.bytes);
     }
     // Deepest first: a time set inside a folder would move the folder's own again.
     std::sort(entries.begin(), entries.end(), [](const Laid& a, const Laid& b) { return a.path > b.path; });
@@ -108,19 +116,22 @@ class RoundTripTest : public RestoreTest, public ::testing::WithParamInterface<C
   // Archives every client folder under source/ into ARHIVA, as the purge would.
   std::string archive() {
     tree.make_dirs("ARHIVA");
-    const std::string path = tree / ("ARHIVA/" + delvoka::archive_format::file_name(client, archived, "Sedmi"));
+    const std::string path =
+        tree / ("ARHIVA/" + delvoka::archive_format::file_name(client, archived, "Sedmi"));
     auto writer = zip::ArchiveWriter::create(path);
     EXPECT_TRUE(writer.ok());
-    delvoka::archive_format::Contents contents{client, "Sedmi Đuro Šarić", archived, "STANICA", "ana",
-                                               "delvoka 1.1", {}};
+    delvoka::archive_format::Contents contents{client, "Sedmi Đuro Šarić", archived, "STANICA",
+                                               "ana",  "delvoka 1.1",      {}};
     std::vector<std::filesystem::path> all;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(source())) all.push_back(entry.path());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(source()))
+      all.push_back(entry.path());
     std::sort(all.begin(), all.end());
     for (const std::filesystem::path& entry : all) {
       const std::string name = std::filesystem::relative(entry, source()).generic_string();
       if (name.find('/') == std::string::npos) continue;  // the module folders are the tree's own
       if (std::filesystem::is_directory(entry)) {
-        EXPECT_TRUE(writer.value()->add_folder(info_of(name, entry.string(), zip::EntryKind::folder)).ok()) << name;
+        EXPECT_TRUE(writer.value()->add_folder(info_of(name, entry.string(), zip::EntryKind::folder)).ok())
+            << name;
         continue;
       }
       const zip::EntryInfo info = info_of(name, entry.string(), zip::EntryKind::file);
@@ -129,7 +140,8 @@ class RoundTripTest : public RestoreTest, public ::testing::WithParamInterface<C
       contents.files.push_back({name, bytes.size(), info.modified.local, crc_of(bytes)});
     }
     const zip::EntryTime now{archived, std::nullopt};
-    EXPECT_TRUE(writer.value()->add_bytes({"klijent.dbf", zip::EntryKind::file, now, false}, record_table()).ok());
+    EXPECT_TRUE(
+        writer.value()->add_bytes({"klijent.dbf", zip::EntryKind::file, now, false}, record_table()).ok());
     EXPECT_TRUE(writer.value()
                     ->add_bytes({"sadrzaj.txt", zip::EntryKind::file, now, false},
                                 delvoka::archive_format::write_contents(contents))
@@ -144,7 +156,8 @@ class RoundTripTest : public RestoreTest, public ::testing::WithParamInterface<C
     db::DBSELECTAREA(9);
     EXPECT_TRUE(db::DBUSEAREA(false, {}, tree / "DATA/klijenti.dbf", std::string("CITAJ"), true, true));
     db::DBGOTO(db::LASTREC());
-    for (long long position = 1; position <= db::FCOUNT(); ++position) fields.push_back(db::field_bytes(position));
+    for (long long position = 1; position <= db::FCOUNT(); ++position)
+      fields.push_back(db::field_bytes(position));
     db::DBCLOSEAREA();
     db::DBSELECTAREA(1);
     return fields;
@@ -155,7 +168,8 @@ class RoundTripTest : public RestoreTest, public ::testing::WithParamInterface<C
     for (const char* module : {"FIZO", "ZORP"}) {
       const std::string folder = top + "/" + module + "/KL_007";
       if (!std::filesystem::exists(folder)) continue;
-      for (auto& [name, entry] : app_testing::tree_state(folder)) state[std::string(module) + "/" + name] = entry;
+      for (auto& [name, entry] : app_testing::tree_state(folder))
+        state[std::string(module) + "/" + name] = entry;
       auto self = os::platform().stat_entry(folder);
       state[module] = {true, "", self->modified_exact.seconds, (self->attributes & os::attr_readonly) != 0};
     }
@@ -167,7 +181,8 @@ TEST_P(RoundTripTest, GivesTheTreeAndTheRecordBack) {
   lay_out();
   const std::string path = archive();
   const std::string output = restore(path, 0);
-  EXPECT_NE(output.find(piped_text("Klijent:7 Sedmi Đuro Šarić je vraćen iz arhive KL_007_20261217-203015_Sedmi.zip")),
+  EXPECT_NE(output.find(piped_text(
+                "Klijent:7 Sedmi Đuro Šarić je vraćen iz arhive KL_007_20261217-203015_Sedmi.zip")),
             std::string::npos)
       << output;
   const auto wanted = client_folders(source());
@@ -192,18 +207,28 @@ INSTANTIATE_TEST_SUITE_P(
     Trees, RoundTripTest,
     ::testing::Values(
         ClientTree{"EmptyFolders",
-                   {{"FIZO/KL_007", nullptr}, {"FIZO/KL_007/prazna", nullptr}, {"FIZO/KL_007/a/b/c", nullptr},
+                   {{"FIZO/KL_007", nullptr},
+                    {"FIZO/KL_007/prazna", nullptr},
+                    {"FIZO/KL_007/a/b/c", nullptr},
                     {"ZORP/KL_007", nullptr}}},
         ClientTree{"CroatianNames",
-                   {{"FIZO/KL_007", nullptr}, {"FIZO/KL_007/Račun čćžšđ ČĆŽŠĐ.txt", "račun"},
-                    {"FIZO/KL_007/Šifre", nullptr}, {"FIZO/KL_007/Šifre/Žiro.dbf", "žiro"}}},
+                   {{"FIZO/KL_007", nullptr},
+                    {"FIZO/KL_007/Račun čćžšđ ČĆŽŠĐ.txt", "račun"},
+                    {"FIZO/KL_007/Šifre", nullptr},
+                    {"FIZO/KL_007/Šifre/Žiro.dbf", "žiro"}}},
         ClientTree{"ReadOnlyFilesAndFolders",
-                   {{"FIZO/KL_007", nullptr}, {"FIZO/KL_007/zakljucano.dbf", "samo za čitanje", true},
-                    {"FIZO/KL_007/stari", nullptr, true}, {"FIZO/KL_007/stari/a.txt", "a", true},
-                    {"ZORP/KL_007", nullptr, true}, {"ZORP/KL_007/b.txt", "b"}}},
-        ClientTree{"ZeroByteFiles",
-                   {{"FIZO/KL_007", nullptr}, {"FIZO/KL_007/prazno.dbf", ""}, {"FIZO/KL_007/x/prazno.txt", ""}}},
-        ClientTree{"DeepNesting", {{"ZORP/KL_007", nullptr}, {deep_path(40), nullptr}, {deep_path(40) + "/dno.txt", "dno"}}}),
+                   {{"FIZO/KL_007", nullptr},
+                    {"FIZO/KL_007/zakljucano.dbf", "samo za čitanje", true},
+                    {"FIZO/KL_007/stari", nullptr, true},
+                    {"FIZO/KL_007/stari/a.txt", "a", true},
+                    {"ZORP/KL_007", nullptr, true},
+                    {"ZORP/KL_007/b.txt", "b"}}},
+        ClientTree{
+            "ZeroByteFiles",
+            {{"FIZO/KL_007", nullptr}, {"FIZO/KL_007/prazno.dbf", ""}, {"FIZO/KL_007/x/prazno.txt", ""}}},
+        ClientTree{
+            "DeepNesting",
+            {{"ZORP/KL_007", nullptr}, {deep_path(40), nullptr}, {deep_path(40) + "/dno.txt", "dno"}}}),
     [](const ::testing::TestParamInfo<ClientTree>& info) { return std::string(info.param.name); });
 
 TEST_F(RestoreTest, ArchivesListsEachClientArchiveAndNothingElse) {
@@ -213,9 +238,11 @@ TEST_F(RestoreTest, ArchivesListsEachClientArchiveAndNothingElse) {
   tree.write("ARHIVA/KL_7_20261217-203015_Sedmi.zip", "a name this tool never gives");
   tree.make_dirs("ARHIVA/KL_009_20261217-203015_mapa.zip");
   const std::string output = run({"--archives"});
-  EXPECT_NE(output.find("    7  KL_007_20261217-203015_Sedmi.zip  17.12.2026 20:30:15  1234\n"), std::string::npos)
+  EXPECT_NE(output.find("    7  KL_007_20261217-203015_Sedmi.zip  17.12.2026 20:30:15  1234\n"),
+            std::string::npos)
       << output;
-  EXPECT_NE(output.find("   12  KL_012_20250102-030405_klijent.zip  02.01.2025 03:04:05  56\n"), std::string::npos)
+  EXPECT_NE(output.find("   12  KL_012_20250102-030405_klijent.zip  02.01.2025 03:04:05  56\n"),
+            std::string::npos)
       << output;
   for (const char* skipped : {"popis.txt", "KL_7_", "KL_009"})
     EXPECT_EQ(output.find(skipped), std::string::npos) << skipped << "\n" << output;

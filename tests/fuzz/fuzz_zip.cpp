@@ -67,7 +67,8 @@ void read_entry(const zip::ArchiveReader& reader, std::size_t index) {
 // A folder of this process's own, made once.
 const std::filesystem::path& extraction_root() {
   static const std::filesystem::path root = [] {
-    std::filesystem::path made = std::filesystem::temp_directory_path() / ("fuzz_zip_" + std::to_string(getpid()));
+    std::filesystem::path made =
+        std::filesystem::temp_directory_path() / ("fuzz_zip_" + std::to_string(getpid()));
     std::filesystem::remove_all(made);
     std::filesystem::create_directories(made / "modul");
     return made;
