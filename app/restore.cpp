@@ -167,26 +167,44 @@ class ClientRestore::State {
       start_ = temporary ? Start::after_rollback : Start::fresh;
       return std::string();
     }
+    // Without a temporary folder, a client folder that is not the archive's own is the
+    // client's, made since: no restore of this archive left it.
+    if (!temporary)
+      if (std::string existing = client_folders_not_restored(); !existing.empty())
+        return restore_texts().folder_exists + existing;
     std::string left;
-    for (const auto& [module, found] : found_) left += what_is_left(module, found);
-    if (!left.empty()) return (temporary ? restore_texts().left_head : restore_texts().folder_exists) + left;
+    for (const auto& [module, found] : found_)
+      if (std::string here = what_is_left(module, found); !here.empty())
+        left += (left.empty() ? "" : restore_texts().and_) + here;
+    if (!left.empty()) return restore_texts().left_head + left;
     start_ = Start::finish;
     return std::string();
+  }
+
+  bool matches_archive(const ModuleFound& found, const std::string& name) const {
+    return found.part != nullptr && folder_matches_part(*reader_, *found.part, *found.folder, name);
+  }
+
+  std::string client_folders_not_restored() const {
+    std::string paths;
+    for (const auto& [module, found] : found_)
+      if (found.client && !matches_archive(found, *found.client))
+        paths += (paths.empty() ? "" : restore_texts().and_) +
+                 os::display_name(module_folder_path(module) + "\\" + *found.client);
+    return paths;
   }
 
   // What keeps an interrupted restore of this module from being finished; empty when
   // nothing does: its client folder matches the archive, or its temporary folder is
   // whole and no client folder is there.
-  std::string what_is_left(const std::string& module, const ModuleFound& found) {
+  std::string what_is_left(const std::string& module, const ModuleFound& found) const {
     const RestoreTexts& t = restore_texts();
     const std::string path = module_folder_path(module) + "\\";
     std::string left;
     const auto add = [&](const std::string& text) { left += (left.empty() ? "" : t.and_) + text; };
-    if (found.client &&
-        (found.part == nullptr || !folder_matches_part(*reader_, *found.part, *found.folder, *found.client)))
+    if (found.client && !matches_archive(found, *found.client))
       add(t.left_renamed + os::display_name(path + *found.client) + t.left_renamed_differs);
-    if (found.temporary && (found.part == nullptr || found.client ||
-                            !folder_matches_part(*reader_, *found.part, *found.folder, *found.temporary)))
+    if (found.temporary && (found.client || !matches_archive(found, *found.temporary)))
       add(t.left_temporary + os::display_name(path + *found.temporary) + t.left_temporary_incomplete);
     if (found.part != nullptr && !found.client && !found.temporary) add(t.left_missing + module);
     return left;

@@ -93,6 +93,7 @@ struct Occupied {
   const char* name;
   void (*occupy)(OccupiedTreeTest& test);
   const char* why;
+  const char* where = "";  // what follows, to the line's end: "{}" for the tree's path
 };
 
 void PrintTo(const Occupied& occupied, std::ostream* out) { *out << occupied.name; }
@@ -108,7 +109,10 @@ TEST_P(OccupiedTreeTest, IsRefusedAndChangesNothing) {
   GetParam().occupy(*this);
   const auto before = data_state();
   const std::string output = restore(archive("good"), 2);
-  EXPECT_NE(output.find(piped_text(GetParam().why)), std::string::npos) << output;
+  std::string said = std::string(GetParam().why) + GetParam().where + "\n";
+  for (std::size_t at = said.find("{}"); at != std::string::npos; at = said.find("{}", at))
+    said.replace(at, 2, tree.path());
+  EXPECT_NE(output.find(piped_text(said)), std::string::npos) << output;
   EXPECT_EQ(data_state(), before);
 }
 
@@ -121,12 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
                                "klijent s tim brojem postoji u bazi, zapis 2"},
                       Occupied{"ClientFolderInAModuleTheArchiveHasNot",
                                [](OccupiedTreeTest& t) { t.write("DATA/BELTIX/kl_005/x.txt", "x"); },
-                               "mapa klijenta već postoji: "},
+                               "mapa klijenta već postoji: ", "{}\\DATA\\BELTIX\\kl_005"},
                       Occupied{"ClientFolderInAModuleOfTheArchive",
                                [](OccupiedTreeTest& t) { t.write("DATA/MORV/KL_005/a.txt", "other"); },
-                               "mapa klijenta već postoji: "},
+                               "mapa klijenta već postoji: ", "{}\\DATA\\MORV\\KL_005"},
+                      Occupied{
+                          "ClientFoldersInTwoModules",
+                          [](OccupiedTreeTest& t) {
+                            t.write("DATA/BELTIX/kl_005/x.txt", "x");
+                            t.write("DATA/MORV/KL_005/a.txt", "other");
+                          },
+                          "mapa klijenta već postoji: ", "{}\\DATA\\BELTIX\\kl_005; {}\\DATA\\MORV\\KL_005"},
                       Occupied{"NoModuleFolderForAPart", [](OccupiedTreeTest& t) { t.remove("DATA/MORV"); },
-                               "mapa modula ne postoji: "}),
+                               "mapa modula ne postoji: ", "{}\\DATA\\MORV"}),
     [](const ::testing::TestParamInfo<Occupied>& info) { return std::string(info.param.name); });
 
 struct Answer {
