@@ -64,7 +64,9 @@ void read_entry(const zip::ArchiveReader& reader, std::size_t index) {
   if (!read.ok()) check_refusal(read.failure());
 }
 
-// A folder of this process's own, made once.
+void remove_extraction_root();
+
+// A folder of this process's own, made once and removed when the process ends.
 const std::filesystem::path& extraction_root() {
   static const std::filesystem::path root = [] {
     std::filesystem::path made =
@@ -73,7 +75,14 @@ const std::filesystem::path& extraction_root() {
     std::filesystem::create_directories(made / "modul");
     return made;
   }();
+  // Registered after the path is made, so that it runs before the path is destroyed.
+  [[maybe_unused]] static const int removal = std::atexit(remove_extraction_root);
   return root;
+}
+
+void remove_extraction_root() {
+  std::error_code ignored;
+  std::filesystem::remove_all(extraction_root(), ignored);
 }
 
 // Extraction writes what the archive declares: a bound keeps each input quick.
