@@ -24,6 +24,10 @@ namespace {
 constexpr std::uint64_t max_contents_bytes = 64ull << 20;
 // A one-record table of nine fields is a few hundred bytes.
 constexpr std::uint64_t max_record_bytes = 1ull << 20;
+// Room left on the disk after a restore: a tenth of what it writes and a mebibyte, for
+// the folders' own records and for the other programs of the suite writing meanwhile.
+constexpr std::uint64_t space_margin_part = 10;
+constexpr std::uint64_t space_margin_bytes = 1ull << 20;
 
 // What the tree holds of the client in one module.
 struct ModuleFound {
@@ -211,7 +215,8 @@ class ClientRestore::State {
   }
 
   std::string check_space() const {
-    const std::uint64_t needed = reader_->declared_bytes() + reader_->declared_bytes() / 10 + (1u << 20);
+    const std::uint64_t needed =
+        reader_->declared_bytes() + reader_->declared_bytes() / space_margin_part + space_margin_bytes;
     const std::uint64_t free = os::platform().free_disk_bytes(program_folder() + "\\DATA");
     if (free >= needed) return std::string();
     return restore_texts().no_space_head + std::to_string(needed) + restore_texts().no_space_tail +

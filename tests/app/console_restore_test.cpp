@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "runtime/text/codepage.h"
 #include "tests/app/restore_fixture.h"
 #include "tests/support/host.h"
 
@@ -29,6 +30,8 @@ TEST_P(HostileArchiveTest, IsRefusedAndChangesNothing) {
   const std::string output = restore(archive(GetParam().name), 2);
   EXPECT_NE(output.find(piped_text("nije vraćena (ništa nije promijenjeno): ")), std::string::npos) << output;
   EXPECT_NE(output.find(piped_text(GetParam().why)), std::string::npos) << output;
+  EXPECT_NE(tree.read("Delvoka.log").find(rt::utf8_to_cp1250(GetParam().why)), std::string::npos)
+      << "the log says why too";
   EXPECT_EQ(data_state(), before);
 }
 
@@ -80,6 +83,9 @@ TEST_F(RestoreTest, TheArchiveTheHostileOnesComeFromIsRestored) {
   EXPECT_NE(output.find(piped_text("Klijent:5 Peti Čošak d.o.o. je vraćen iz arhive good.zip")),
             std::string::npos)
       << output;
+  EXPECT_NE(tree.read("Delvoka.log")
+                .find(rt::utf8_to_cp1250("Klijent:5 Peti Čošak d.o.o. je vraćen iz arhive good.zip\t\r\n")),
+            std::string::npos);
   EXPECT_EQ(tree.read("DATA/MORV/KL_005/a.txt").size(), 3000u);
   EXPECT_TRUE(tree.exists("DATA/FIZO/KL_005/SUB/prazna.txt"));
   const std::vector<app_testing::ClientInTable> clients = read_client_table();
