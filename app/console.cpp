@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/activity_log.h"
+#include "app/archive_list.h"
 #include "app/main_window.h"
 #include "app/mark_toggle.h"
 #include "app/other_programs.h"
@@ -12,7 +13,6 @@
 #include "app/purge_plan.h"
 #include "app/restore.h"
 #include "app/restore_texts.h"
-#include "app/archive_list.h"
 #include "app/texts.h"
 #include "runtime/error/errorsys.h"
 #include "runtime/os/os.h"

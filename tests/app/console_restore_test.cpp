@@ -146,6 +146,19 @@ INSTANTIATE_TEST_SUITE_P(
                                "mapa modula ne postoji: ", "{}\\DATA\\MORV"}),
     [](const ::testing::TestParamInfo<Occupied>& info) { return std::string(info.param.name); });
 
+TEST_F(RestoreTest, ARestoreWithAnotherRequestOrWithoutItsFileIsRefused) {
+  const auto before = data_state();
+  const std::string good = archive("good");
+  for (const std::vector<std::string>& request : {std::vector<std::string>{"--restore"},
+                                                  {"--restore", good, "--purge"},
+                                                  {"--purge", "--restore", good},
+                                                  {"--restore", good, "--dry-run"},
+                                                  {"--restore", good, "--restore", good},
+                                                  {"--yes", "--list"}})
+    run(request, 64);
+  EXPECT_EQ(data_state(), before);
+}
+
 struct Answer {
   const char* typed;
   int status;
