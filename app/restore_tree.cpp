@@ -15,14 +15,15 @@ namespace {
 
 using Path = std::vector<std::string>;
 
-std::string shown(const std::string& temporary, const Path& below) {
-  std::string path = temporary;
+// "MORV\KL_005.vracanje\a\b.txt": where in the tree the entry was being written.
+std::string shown(const std::string& root, const Path& below) {
+  std::string path = root;
   for (const std::string& component : below) path += "\\" + component;
   return rt::utf8_to_cp1250(path);
 }
 
-std::string write_failure(const std::string& temporary, const Path& below, os::WinCode code) {
-  return restore_texts().write_failed + shown(temporary, below) + " (" + std::to_string(code) + ")";
+std::string write_failure(const std::string& root, const Path& below, os::WinCode code) {
+  return restore_texts().write_failed + shown(root, below) + " (" + std::to_string(code) + ")";
 }
 
 // The time an entry keeps exactly (its extended timestamp), else the one it has now.
@@ -47,15 +48,15 @@ std::set<Path> folders_of(const ModulePart& part) {
 class Extraction {
  public:
   Extraction(const zip::ArchiveReader& archive, const ModulePart& part, const std::string& temporary)
-      : archive_(archive), part_(part), temporary_(temporary) {}
+      : archive_(archive), part_(part), temporary_(temporary), shown_root_(part.module + "\\" + temporary) {}
 
   std::string run(os::FolderHandle& module) {
     auto root = module.create_folder(temporary_);
-    if (!root.ok()) return write_failure(temporary_, {}, root.code());
+    if (!root.ok()) return write_failure(shown_root_, {}, root.code());
     open_[Path()] = std::move(root.value());
     for (const Path& folder : folders_of(part_)) {
       auto made = open_[parent(folder)]->create_folder(folder.back());
-      if (!made.ok()) return write_failure(temporary_, folder, made.code());
+      if (!made.ok()) return write_failure(shown_root_, folder, made.code());
       open_[folder] = std::move(made.value());
     }
     for (const PlacedEntry& placed : part_.entries)
@@ -72,7 +73,7 @@ class Extraction {
     os::FolderHandle& folder = *open_[parent(placed.below)];
     const std::string& name = placed.below.back();
     auto file = folder.create_file(name);
-    if (!file.ok()) return write_failure(temporary_, placed.below, file.code());
+    if (!file.ok()) return write_failure(shown_root_, placed.below, file.code());
     std::uint64_t offset = 0;
     const zip::Status read = archive_.read(placed.index, [&](const unsigned char* data, std::size_t size) {
       auto written = file.value()->write_at(offset, data, size);
@@ -82,15 +83,15 @@ class Extraction {
     });
     if (!read.ok()) {
       if (read.failure().problem == zip::Problem::io)
-        return write_failure(temporary_, placed.below, read.failure().code);
+        return write_failure(shown_root_, placed.below, read.failure().code);
       return restore_texts().not_readable + read.failure().describe();
     }
     if (const os::WinCode flushed = file.value()->flush(); flushed != os::code::ok)
-      return write_failure(temporary_, placed.below, flushed);
+      return write_failure(shown_root_, placed.below, flushed);
     file.value().reset();
     const os::WinCode set =
         folder.set_entry_time_and_read_only(name, entry_time(entry, folder, name), entry.read_only);
-    return set == os::code::ok ? std::string() : write_failure(temporary_, placed.below, set);
+    return set == os::code::ok ? std::string() : write_failure(shown_root_, placed.below, set);
   }
 
   // Deepest first, so that no folder's time moves again with a later change inside it;
@@ -112,7 +113,7 @@ class Extraction {
       const std::string name = folder.empty() ? temporary_ : folder.back();
       const os::WinCode set = above.set_entry_time_and_read_only(
           name, entry_time(*entry->second, above, name), entry->second->read_only);
-      if (set != os::code::ok) return write_failure(temporary_, folder, set);
+      if (set != os::code::ok) return write_failure(shown_root_, folder, set);
     }
     return std::string();
   }
@@ -120,6 +121,7 @@ class Extraction {
   const zip::ArchiveReader& archive_;
   const ModulePart& part_;
   const std::string& temporary_;
+  const std::string shown_root_;  // the temporary folder as messages name it
   std::map<Path, os::Folder> open_;
 };
 

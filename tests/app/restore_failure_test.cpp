@@ -134,11 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, RestoreFailureTest,
     ::testing::Values(
         // klijent.dbf is looked at through a file of its own first: a few hundred bytes.
+        Failing{"DiskFullInTheFirstFolder",
+                {.bytes = 5000},
+                "ne mogu pisati FIZO\\KL_005.vracanje\\racun.dbf (112)"},
         Failing{
-            "DiskFullInTheFirstFolder", {.bytes = 5000}, "ne mogu pisati KL_005.vracanje\\racun.dbf (112)"},
-        Failing{"DiskFullInTheLastFolder", {.bytes = 22000}, "ne mogu pisati KL_005.vracanje\\a.txt (112)"},
-        Failing{"AFileRefused", {.files = 2}, "ne mogu pisati KL_005.vracanje\\SUB\\prazna.txt (5)"},
-        Failing{"TheSecondRenameRefused", {.renames = 1}, "ne mogu pisati "},
+            "DiskFullInTheLastFolder", {.bytes = 22000}, "ne mogu pisati MORV\\KL_005.vracanje\\a.txt (112)"},
+        Failing{"AFileRefused", {.files = 2}, "ne mogu pisati FIZO\\KL_005.vracanje\\SUB\\prazna.txt (5)"},
+        Failing{"TheSecondRenameRefused", {.renames = 1}, "\\DATA\\MORV\\KL_005 (5)"},
         Failing{"TooLittleRoom", {.free_bytes = 100000}, "nema dovoljno mjesta na disku: treba "}),
     [](const ::testing::TestParamInfo<Failing>& info) { return std::string(info.param.name); });
 
