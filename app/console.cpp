@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/activity_log.h"
+#include "app/archive_list.h"
 #include "app/main_window.h"
 #include "app/mark_toggle.h"
 #include "app/other_programs.h"
 #include "app/purge.h"
 #include "app/purge_plan.h"
+#include "app/restore.h"
+#include "app/restore_texts.h"
 #include "app/texts.h"
 #include "runtime/error/errorsys.h"
 #include "runtime/os/os.h"
@@ -52,6 +56,10 @@ std::optional<Request> parse_arguments(const std::vector<std::string>& arguments
       request.confirmed = true;
     } else if (argument == "--dry-run") {
       request.dry_run = true;
+    } else if (argument == "--restore" && has_value && !request.restore) {
+      request.restore = arguments[++i];
+    } else if (argument == "--archives") {
+      request.archives = true;
     } else if (argument == "--toggle" && has_value && parse_count(arguments[i + 1], number)) {
       request.toggles.push_back(number);
       ++i;
@@ -65,7 +73,9 @@ std::optional<Request> parse_arguments(const std::vector<std::string>& arguments
     }
     request.interactive = false;
   }
-  if ((request.confirmed || request.dry_run) && !request.purge) return std::nullopt;
+  if (request.restore && request.purge) return std::nullopt;
+  if ((request.confirmed && !request.purge && !request.restore) || (request.dry_run && !request.purge))
+    return std::nullopt;
   if (request.confirmed && request.dry_run) return std::nullopt;
   return request;
 }
@@ -128,7 +138,7 @@ void Session::watch_fatal_report() {
 int Session::exit_status() const {
   if (fatal_) return 3;
   if (!list_shown_) return 1;
-  if (marks_left_ || (in_purge_ && delvoka::marked_clients_left())) return 2;
+  if (marks_left_ || restore_refused_ || (in_purge_ && delvoka::marked_clients_left())) return 2;
   if (toggle_given_up_) return 4;
   return no_such_row_ ? 5 : 0;
 }
@@ -207,12 +217,50 @@ void Session::run(ui::memory::Operator& operator_) {
     toggle(operator_, row);
   }
   if (request_.list) print_clients();
+  if (request_.archives) list_archives();
+  if (request_.restore) restore(*request_.restore);
   if (request_.purge && request_.dry_run) {
     dry_run();
   } else if (request_.purge) {
     purge(operator_);
     if (request_.list) print_clients();
   }
+}
+
+// Every check comes before the question; a refusal is printed (and logged) without one.
+void Session::restore(const std::string& archive) {
+  delvoka::ClientRestore restore(archive);
+  if (restore.ready()) {
+    const std::string question = restore.question();
+    bool yes = request_.confirmed;
+    if (yes) out_ << rt::cp1250_to_terminal(question) << "\n--yes: da\n";
+    else yes = ui::MSGYESNO(rt::Value(question), {.default_no = true});
+    if (!yes) {
+      delvoka::log_activity(delvoka::restore_texts().declined);
+      out_ << rt::cp1250_to_terminal(delvoka::restore_texts().declined) << "\n";
+      restore_refused_ = true;
+      return;
+    }
+  }
+  for (const std::string& line : restore.carry_out())
+    out_ << rt::cp1250_to_terminal(rt::caret_notation(line, rt::Controls::all)) << "\n";
+  restore_refused_ = !restore.restored();
+}
+
+void Session::list_archives() {
+  const std::string folder = delvoka::archive_folder();
+  auto archives = delvoka::list_archives(folder);
+  if (!archives.ok()) {
+    out_ << rt::cp1250_to_terminal(delvoka::restore_texts().archives_folder_missing + os::display_name(folder)) << "\n";
+    return;
+  }
+  if (archives->empty()) {
+    out_ << rt::cp1250_to_terminal(delvoka::restore_texts().archives_none + os::display_name(folder)) << "\n";
+    return;
+  }
+  out_ << rt::cp1250_to_terminal(delvoka::restore_texts().archives_head) << "\n";
+  for (const delvoka::ListedArchive& archive : archives.value())
+    out_ << rt::cp1250_to_terminal(rt::caret_notation(delvoka::archive_line(archive), rt::Controls::all)) << "\n";
 }
 
 void Session::interactive(ui::memory::Operator& operator_) {

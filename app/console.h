@@ -16,14 +16,19 @@ namespace delvoka::console {
 
 inline constexpr const char* usage =
     "usage: delvoka-console [--list] [--toggle ROW]... [--purge [--yes | --dry-run]] [--wait SECONDS]\n"
+    "       delvoka-console --restore FILE.zip [--yes] | --archives\n"
     "       delvoka-console --help | -h | /? | --version\n"
     "  without arguments: an interactive session on the terminal\n"
     "  --list          print the clients (mark, number, name)\n"
     "  --toggle ROW    switch the delete mark of grid row ROW (1 is the first)\n"
     "  --purge         run the purge of every marked client\n"
-    "  --yes           answer the purge's confirmation with yes (the question is still printed)\n"
+    "  --yes           answer the purge's confirmation, or the restore's question, with yes\n"
+    "                  (the question is still printed)\n"
     "  --dry-run       with --purge: print the plan (a line per marked client: number, name,\n"
     "                  folders, files, bytes, what would keep it whole) and change nothing\n"
+    "  --restore FILE  bring a purged client back from its archive (its folders and its record,\n"
+    "                  the mark cleared); the archive is checked whole before anything is written\n"
+    "  --archives      list the archive folder (client, file, date, bytes)\n"
     "  --wait SECONDS  how long to wait for a record another program keeps locked before\n"
     "                  giving that client up (default 60)\n"
     "  --help, -h, /?  print this text and nothing else\n"
@@ -31,7 +36,8 @@ inline constexpr const char* usage =
     "exit status: 0 done; 1 the tool stopped before its client list (see the message);\n"
     "             2 a purge left marked clients behind, however it ended (refused, stopped\n"
     "             by Ctrl+C between two clients or in a wait, or by a log line that could\n"
-    "             not be written), or a dry run found one that would stay;\n"
+    "             not be written), or a dry run found one that would stay, or a restore\n"
+    "             was refused or declined (nothing changed);\n"
     "             3 the fatal error report ended it;\n"
     "             4 a toggle was given up (another program kept the client's record locked,\n"
     "             or deleted or renumbered it while the toggle waited);\n"
@@ -49,6 +55,8 @@ struct Request {
   bool confirmed = false;
   bool dry_run = false;  // with purge: the plan is printed, nothing is changed
   int wait_seconds = 60;
+  std::optional<std::string> restore;  // the archive to restore a client from
+  bool archives = false;               // list the archive folder
 };
 
 // Nullopt for arguments it does not understand. A request for help (else for the
@@ -81,6 +89,8 @@ class Session {
   void dry_run();
   void toggle(ui::memory::Operator& window, long long row);
   void print_clients();
+  void restore(const std::string& archive);
+  void list_archives();
 
   class Boxes;
   Request request_;
@@ -94,6 +104,7 @@ class Session {
   bool toggle_given_up_ = false;
   bool no_such_row_ = false;
   bool fatal_ = false;
+  bool restore_refused_ = false;  // refused, declined or failed: nothing changed
 };
 
 }  // namespace delvoka::console
