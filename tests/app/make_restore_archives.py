@@ -21,6 +21,7 @@ from make_archives import CENTRAL, END, LOCAL, offsets, put16, put32  # noqa: E4
 
 CLIENT = 5
 WHEN = (2026, 12, 17, 20, 30, 14)
+UNIX_WHEN = 1797539414
 
 # The client table's nine fields: name, type, length.
 LAYOUT = [("BROJ", "N", 4), ("DATUM", "D", 8), ("NAZIV", "C", 35), ("ADRESA", "C", 35), ("ZIRO", "C", 35),
@@ -94,6 +95,9 @@ def info(name, system=0, mode=None):
         mode = 0o40755 if folder else 0o100644
     entry.external_attr = (mode << 16) | (0x10 if folder else 0)
     entry.compress_type = zipfile.ZIP_DEFLATED
+    # The extended timestamp the tool's own writer gives every entry: without it a
+    # restored entry keeps the time it was written, and two restores would differ.
+    entry.extra = struct.pack("<HHBi", 0x5455, 5, 1, UNIX_WHEN)
     return entry
 
 
@@ -250,7 +254,8 @@ def reader_inflates_past_size():
 
 
 def reader_ratio_bomb():
-    zeros = bytes(60 << 20)
+    # Deflate gives zeros at about 1,030:1; the other entries weigh little beside these.
+    zeros = bytes(200 << 20)
     listed = FOLDERS + [("FIZO/KL_005/nule.bin", zeros)]
     return archive(listed=listed, extra=[(info("FIZO/KL_005/nule.bin"), zeros)], level=9)
 

@@ -13,8 +13,8 @@ void PrintTo(const EntryState& state, std::ostream* out) {
 
 std::map<std::string, EntryState> tree_state(const std::string& folder) {
   std::map<std::string, EntryState> all;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    const std::string path = entry.path().string();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(testing_support::as_path(folder))) {
+    const std::string path = testing_support::utf8_of(entry.path());
     auto described = os::platform().stat_entry(path);
     EXPECT_TRUE(described.ok()) << path;
     if (!described.ok()) continue;
@@ -23,7 +23,7 @@ std::map<std::string, EntryState> tree_state(const std::string& folder) {
     if (!state.folder) state.bytes = testing_support::read_file(path);
     state.modified = described->modified_exact.seconds;
     state.read_only = (described->attributes & os::attr_readonly) != 0;
-    all[std::filesystem::relative(entry.path(), folder).generic_string()] = state;
+    all[testing_support::utf8_of(std::filesystem::relative(entry.path(), testing_support::as_path(folder)))] = state;
   }
   return all;
 }

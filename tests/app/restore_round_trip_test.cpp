@@ -38,9 +38,11 @@ struct ClientTree {
 
 void PrintTo(const ClientTree& tree, std::ostream* out) { *out << tree.name; }
 
+// Components of a few letters: forty levels still fit the 260 characters std::filesystem
+// reaches under Wine, which this test reads the tree with.
 std::string deep_path(int depth) {
   std::string path = "ZORP/KL_007";
-  for (int level = 0; level < depth; ++level) path += "/razina" + std::to_string(level);
+  for (int level = 0; level < depth; ++level) path += "/r" + std::to_string(level);
   return path;
 }
 
@@ -72,7 +74,7 @@ class RoundTripTest : public RestoreTest, public ::testing::WithParamInterface<C
     for (const Laid& laid : entries) {
       const std::string path = source() + "/" + laid.path;
       if (laid.bytes == nullptr)
-        std::filesystem::create_directories(path);
+        std::filesystem::create_directories(testing_support::as_path(path));
       else
         tree.write("source/" + laid.path, laid.bytes);
     }
@@ -80,10 +82,10 @@ class RoundTripTest : public RestoreTest, public ::testing::WithParamInterface<C
     std::sort(entries.begin(), entries.end(), [](const Laid& a, const Laid& b) { return a.path > b.path; });
     std::int64_t when = 1500000000;
     for (const Laid& laid : entries) {
-      const std::filesystem::path path = std::filesystem::path(source()) / laid.path;
-      auto folder = os::platform().open_folder(path.parent_path().string());
+      const std::filesystem::path path = testing_support::as_path(source() + "/" + laid.path);
+      auto folder = os::platform().open_folder(testing_support::utf8_of(path.parent_path()));
       ASSERT_TRUE(folder.ok()) << laid.path;
-      ASSERT_EQ(folder.value()->set_entry_time_and_read_only(path.filename().string(), {when += 3601, 0},
+      ASSERT_EQ(folder.value()->set_entry_time_and_read_only(testing_support::utf8_of(path.filename()), {when += 3601, 0},
                                                              laid.read_only),
                 os::code::ok)
           << laid.path;
@@ -123,19 +125,19 @@ class RoundTripTest : public RestoreTest, public ::testing::WithParamInterface<C
     delvoka::archive_format::Contents contents{client, "Sedmi Đuro Šarić", archived, "STANICA",
                                                "ana",  "delvoka 1.1",      {}};
     std::vector<std::filesystem::path> all;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(source()))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(testing_support::as_path(source())))
       all.push_back(entry.path());
     std::sort(all.begin(), all.end());
     for (const std::filesystem::path& entry : all) {
-      const std::string name = std::filesystem::relative(entry, source()).generic_string();
+      const std::string name = testing_support::utf8_of(std::filesystem::relative(entry, testing_support::as_path(source())));
       if (name.find('/') == std::string::npos) continue;  // the module folders are the tree's own
       if (std::filesystem::is_directory(entry)) {
-        EXPECT_TRUE(writer.value()->add_folder(info_of(name, entry.string(), zip::EntryKind::folder)).ok())
+        EXPECT_TRUE(writer.value()->add_folder(info_of(name, testing_support::utf8_of(entry), zip::EntryKind::folder)).ok())
             << name;
         continue;
       }
-      const zip::EntryInfo info = info_of(name, entry.string(), zip::EntryKind::file);
-      const std::string bytes = testing_support::read_file(entry.string());
+      const zip::EntryInfo info = info_of(name, testing_support::utf8_of(entry), zip::EntryKind::file);
+      const std::string bytes = testing_support::read_file(testing_support::utf8_of(entry));
       EXPECT_TRUE(writer.value()->add_bytes(info, bytes).ok()) << name;
       contents.files.push_back({name, bytes.size(), info.modified.local, crc_of(bytes)});
     }

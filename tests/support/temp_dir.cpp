@@ -10,13 +10,12 @@ namespace fs = std::filesystem;
 
 namespace testing_support {
 
-namespace {
-
-// Test texts are UTF-8, names in files among them, whatever the platform's own narrow
-// encoding is.
 fs::path as_path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
-}  // namespace
+std::string utf8_of(const fs::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
 
 TempDir::TempDir() : path_(new_temporary_folder()) {}
 

@@ -1,6 +1,7 @@
 // A temporary folder for one test, removed with everything in it afterwards.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace testing_support {
@@ -25,6 +26,11 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Test texts are UTF-8, names in files among them, whatever the platform's own narrow
+// encoding is (the Windows build's std::filesystem speaks the ANSI code page).
+std::filesystem::path as_path(const std::string& utf8);
+std::string utf8_of(const std::filesystem::path& path);
 
 // Reads a whole file by absolute path ("" when missing).
 std::string read_file(const std::string& path);
