@@ -3,9 +3,12 @@
 // one run.
 //
 //   [Arhiva]
-//   Mapa=ARHIVA        ; relative to the program's folder, or absolute (a UNC path too)
-//   Ukljucena=1        ; 1 writes archives, 0 purges as the tool always did
+//   ; relative to the program's folder, or absolute (a UNC path too)
+//   Mapa=ARHIVA
+//   ; 1 writes archives, 0 purges as the tool always did
+//   Ukljucena=1
 //
+// A comment has a line of its own: after a value it would be part of the value.//
 // A missing file, or one without the section, means archives on, in ARHIVA beside
 // DATA. Blank lines, comments (";" or "#") and other sections are passed over; anything
 // else the file holds is refused, never guessed at: a purge does not start on a setting
