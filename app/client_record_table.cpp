@@ -15,15 +15,17 @@ constexpr const char* record_alias = "ARHIVAKLIJENT";
 // A record table is one header and one record: anything larger is not one.
 constexpr std::uint64_t largest_table = 1024 * 1024;
 
-// The engine's errors while the record table is made: the first one is noted and its
-// operation fails, where it may; any other goes to the handler in force before.
+// The engine's errors while the record table is made (a full disk, a name refused) are
+// this client's archive failing, not the tool's: each is noted and its operation fails
+// (by default where the error allows it, else abandoned), and the archive is given up.
 class TakenErrors {
  public:
   TakenErrors()
       : previous_(rt::ERRORBLOCK([this](rt::ERROR_& error) {
-          if (!error.CANDEFAULT()) return previous_(error);
           failed_ = true;
-          return rt::Value(false);
+          if (error.CANDEFAULT()) return rt::Value(false);
+          rt::request_break();
+          return rt::Value();
         })) {}
   ~TakenErrors() { rt::ERRORBLOCK(previous_); }
   TakenErrors(const TakenErrors&) = delete;

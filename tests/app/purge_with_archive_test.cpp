@@ -11,6 +11,7 @@
 #include "runtime/os/os.h"
 #include "runtime/text/codepage.h"
 #include "runtime/zip/reader.h"
+#include "tests/app/folder_seams.h"
 #include "tests/app/purge_fixture.h"
 
 namespace {
@@ -353,5 +354,102 @@ TEST_F(PurgeWithArchiveTest, SettingsSwitchArchivesOff) {
   EXPECT_FALSE(tree.exists("DATA/TUMBRELA/KL_003"));
   EXPECT_FALSE(tree.exists("ARHIVA"));
 }
+
+// A file on a disk that is full: every write fails with 112.
+class FullDiskFile final : public os::FileHandle {
+ public:
+  explicit FullDiskFile(os::File real) : real_(std::move(real)) {}
+  os::Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t n) override {
+    return real_->read_at(offset, buffer, n);
+  }
+  os::Result<std::size_t> write_at(std::uint64_t, const void*, std::size_t) override {
+    return os::Result<std::size_t>::failure(os::code::disk_full);
+  }
+  os::Result<std::uint64_t> size() override { return real_->size(); }
+  os::WinCode truncate(std::uint64_t new_size) override { return real_->truncate(new_size); }
+  os::WinCode flush() override { return real_->flush(); }
+  os::WinCode lock(std::uint64_t start, std::uint64_t length, os::LockWait wait) override {
+    return real_->lock(start, length, wait);
+  }
+  os::WinCode unlock(std::uint64_t start, std::uint64_t length) override {
+    return real_->unlock(start, length);
+  }
+  bool opened_shared() const override { return real_->opened_shared(); }
+  os::Result<os::FileId> id() const override { return real_->id(); }
+
+ private:
+  os::File real_;
+};
+
+// The tool's platform, with the archive of one client on a full disk, or one file of a
+// client folder that cannot be opened for reading.
+class ArchiveFaults final : public os::PlatformWrapper {
+ public:
+  explicit ArchiveFaults(os::Platform& tool) : os::PlatformWrapper(tool) {}
+  std::string full_for;  // how the name of client 1's file on a full disk ends, "" for none
+  app_testing::FolderChanges changes;
+  os::Result<os::File> open_file(const std::string& path, os::Access access, os::Share share,
+                                 os::Disposition disposition) override {
+    auto opened = os::PlatformWrapper::open_file(path, access, share, disposition);
+    if (!opened.ok() || full_for.empty() || path.find("KL_001_") == std::string::npos ||
+        !path.ends_with(full_for))
+      return opened;
+    return os::File(std::make_unique<FullDiskFile>(std::move(opened.value())));
+  }
+  os::Result<os::Folder> open_folder(const std::string& path) override {
+    return app_testing::SeamFolder::wrap(os::PlatformWrapper::open_folder(path), "", changes);
+  }
+};
+
+struct ArchiveFailureCase {
+  const char* name;
+  const char* full;  // how client 1's file on a full disk ends: its archive, or its record table
+  const char* why;   // the reason its log line gives
+};
+void PrintTo(const ArchiveFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class ArchiveFailureTest : public PurgeWithArchiveTest,
+                           public ::testing::WithParamInterface<ArchiveFailureCase> {};
+
+// A client whose archive cannot be made loses nothing; the run goes on with the next.
+TEST_P(ArchiveFailureTest, TheClientLosesNothingAndTheRunGoesOn) {
+  const ArchiveFailureCase& c = GetParam();
+  write_client_table({{1, "Prvi", true}, {2, "Drugi", true}});
+  client_file("TUMBRELA/KL_001/tajna.txt", "1");
+  client_file("BELTIX/KL_001/knjiga.txt", "1b");
+  client_file("TUMBRELA/KL_002/b.txt", "2");
+  ArchiveFaults faults(seams);
+  if (c.full != nullptr) {
+    faults.full_for = c.full;
+  } else {
+    faults.changes.open_for_reading = [](const std::string&, const std::string& name) {
+      return name == "tajna.txt" ? std::optional<os::WinCode>(os::code::access_denied) : std::nullopt;
+    };
+  }
+  os::ScopedPlatform use_faults(faults);
+  boxes.queue_answer(true);
+
+  purge();
+
+  EXPECT_TRUE(logged("Klijent:1 Prvi nije arhiviran: " + std::string(c.why) + "; mape se ne brišu"))
+      << testing::PrintToString(log_utf8());
+  EXPECT_TRUE(logged("GRESKA! Klijent:1 Prvi NIJE pobrisan"));
+  EXPECT_TRUE(logged("Klijent:2 Drugi je pobrisan, arhiva " + archive_of(2, "Drugi")));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}}));
+  EXPECT_EQ(tree.read("DATA/TUMBRELA/KL_001/tajna.txt"), "1");
+  EXPECT_EQ(tree.read("DATA/BELTIX/KL_001/knjiga.txt"), "1b");
+  EXPECT_FALSE(tree.exists("DATA/TUMBRELA/KL_002"));
+  // Nothing of the failed archive is left, under its name or a temporary one.
+  EXPECT_EQ(archives(), std::vector<std::string>{archive_of(2, "Drugi")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArchiveFailureTest,
+    ::testing::Values(ArchiveFailureCase{"DiskFullUnderTheArchive", ".zip.tmp", "disk je pun"},
+                      ArchiveFailureCase{"DiskFullUnderTheRecordTable", ".zip.dbf",
+                                         "ne mogu zapisati zapis klijenta (klijent.dbf)"},
+                      ArchiveFailureCase{"FileCannotBeRead", nullptr,
+                                         "ne mogu pročitati TUMBRELA/KL_001/tajna.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
