@@ -19,10 +19,8 @@ namespace delvoka {
 
 namespace {
 
-// Why an archive could not be made, in the log's words.
-struct ArchiveFailure {
-  std::string reason;
-};
+// Tries at names of successive seconds before a taken name fails the archive.
+constexpr int name_attempts = 3;
 
 std::string failure_text(const zip::Failure& failure) {
   if (failure.problem == zip::Problem::io && failure.code == os::code::disk_full)
@@ -171,9 +169,19 @@ std::optional<std::string> add_record_and_contents(zip::ArchiveWriter& writer, c
 
 ClientArchive archive_client(const std::string& folder, const rt::Number& client, const std::string& name) {
   ClientArchive archive;
-  const os::LocalDateTime now = os::platform().local_now();
-  const std::string file_name = archive_format::file_name(client.as_int(), now, rt::ALLTRIM(name));
-  auto writer = zip::ArchiveWriter::create(folder + "\\" + file_name);
+  os::LocalDateTime now;
+  std::string file_name;
+  zip::Outcome<std::unique_ptr<zip::ArchiveWriter>> writer = zip::io_failure(os::code::already_exists);
+  // An archive's name carries its second, and an archive is never replaced: a second one
+  // of the client within the same second (a run started again at once after one that was
+  // cut short, whose archive holds what went then) waits for the next second.
+  for (int attempt = 0; attempt < name_attempts; ++attempt) {
+    if (attempt > 0) os::platform().sleep_ms(1000 - now.millisecond);
+    now = os::platform().local_now();
+    file_name = archive_format::file_name(client.as_int(), now, rt::ALLTRIM(name));
+    writer = zip::ArchiveWriter::create(folder + "\\" + file_name);
+    if (writer.ok() || writer.failure().code != os::code::already_exists) break;
+  }
   if (!writer.ok()) {
     archive.failure = failure_text(writer.failure());
     return archive;

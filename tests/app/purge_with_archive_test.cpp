@@ -399,6 +399,12 @@ class ArchiveFaults final : public os::PlatformWrapper {
   os::Result<os::Folder> open_folder(const std::string& path) override {
     return app_testing::SeamFolder::wrap(os::PlatformWrapper::open_folder(path), "", changes);
   }
+  // Called instead of a pause, with its length.
+  std::function<void(int milliseconds)> pause;
+  void sleep_ms(int milliseconds) override {
+    if (pause) return pause(milliseconds);
+    os::PlatformWrapper::sleep_ms(milliseconds);
+  }
 };
 
 struct ArchiveFailureCase {
@@ -451,5 +457,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ArchiveFailureCase{"FileCannotBeRead", nullptr,
                                          "ne mogu pročitati TUMBRELA/KL_001/tajna.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An archive is never replaced: a second archive of a client within the same second (a
+// run started again at once after one that was cut short) takes the next second's name.
+TEST_F(PurgeWithArchiveTest, AnArchiveOfTheSameSecondIsKeptAndTheNextSecondNamesTheNewOne) {
+  write_client_table({{1, "Prvi", true}});
+  client_file("TUMBRELA/KL_001/a.txt", "1");
+  const std::string earlier = archive_of(1, "Prvi");
+  tree.write("ARHIVA/" + earlier, "arhiva prekinutog brisanja");
+  ArchiveFaults clock(seams);
+  int pauses = 0;
+  clock.pause = [&](int) {
+    ++pauses;
+    ++seams.now.second;
+  };
+  os::ScopedPlatform use_clock(clock);
+  boxes.queue_answer(true);
+
+  purge();
+
+  const std::string later = format::file_name(1, {2015, 3, 5, 14, 7, 10, 0}, "Prvi");
+  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(archives(), (std::vector<std::string>{earlier, later}));
+  EXPECT_EQ(tree.read("ARHIVA/" + earlier), "arhiva prekinutog brisanja");
+  // The log's clock has moved on too.
+  EXPECT_NE(tree.read("Delvoka.log").find(" : Klijent:1 Prvi je pobrisan, arhiva " + later + "\t"),
+            std::string::npos);
+  EXPECT_EQ(read_client_table(), std::vector<ClientInTable>{});
+}
 
 }  // namespace
