@@ -80,10 +80,6 @@ bool client_goes_whole(long long n, const main_window::GridRow& row, const Plann
   return false;
 }
 
-// Removes the folders and then the record of the client whose record lock is held,
-// once the locked record proves to be the live, marked client the row shows and the
-// only live owner of its number: nothing goes for a row that no longer stands for that
-// client, and a record of another client is never deleted.
 // Archives the client into `folder`; logs why when it cannot.
 std::optional<ClientArchive> archive_or_log(const std::string& folder, const main_window::GridRow& row,
                                             const rt::Number& client) {
@@ -94,6 +90,10 @@ std::optional<ClientArchive> archive_or_log(const std::string& folder, const mai
   return std::nullopt;
 }
 
+// Removes the folders and then the record of the client whose record lock is held,
+// once the locked record proves to be the live, marked client the row shows and the
+// only live owner of its number: nothing goes for a row that no longer stands for that
+// client, and a record of another client is never deleted.
 ClientOutcome purge_locked_client(long long n, const main_window::GridRow& row, const rt::Number& client,
                                   const PlannedClient* planned, const std::string& archive_folder,
                                   std::string& archive_name) {
