@@ -147,4 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
                                          false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ConsoleTest, ArchiveOptionsThatContradictOrLackAFolderAreRefused) {
+  for (const std::vector<std::string>& request :
+       {std::vector<std::string>{"--purge", "--yes", "--archive-dir"},
+        {"--purge", "--yes", "--archive-dir", ""},
+        {"--purge", "--yes", "--no-archive", "--archive-dir", "POHRANA"}})
+    run(request, 64);
+  EXPECT_FALSE(tree.exists("DATA/klijenti.bck")) << "nothing ran";
+  EXPECT_FALSE(tree.exists("ARHIVA"));
+}
+
 }  // namespace
