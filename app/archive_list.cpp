@@ -2,11 +2,16 @@
 
 #include <cstdio>
 
+#include "app/archive_settings.h"
 #include "app/client_table.h"
 
 namespace delvoka {
 
-std::string archive_folder() { return program_folder() + "\\" + std::string(archive_format::default_folder); }
+std::string archive_folder() {
+  const SettingsRead read = read_archive_settings();
+  if (read.settings) return read.settings->folder;
+  return program_folder() + "\\" + std::string(archive_format::default_folder);
+}
 
 os::Result<std::vector<ListedArchive>> list_archives(const std::string& folder) {
   auto listed = os::platform().list_dir(folder);

@@ -10,9 +10,9 @@
 
 namespace delvoka {
 
-// The folder the purge writes archives to and the restore lists: ARHIVA in the
-// program's folder, beside DATA. The settings will name another; this is the one place
-// that will read them.
+// The folder the purge writes archives to, where the window's file dialog opens: the
+// settings' (Delvoka.ini and the run's overrides), or ARHIVA in the program's folder when
+// the settings file is refused (a dialog only starts there; the purge refuses to run).
 std::string archive_folder();
 
 struct ListedArchive {

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/activity_log.h"
+#include "app/archive_folder.h"
 #include "app/archive_list.h"
 #include "app/main_window.h"
 #include "app/mark_toggle.h"
@@ -29,6 +30,18 @@ bool parse_count(const std::string& text, long long& count) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9)
     return false;
   count = std::stoll(text);
+  return true;
+}
+
+// --archive-dir DIR or --no-archive at arguments[i], taking the value too; false for any
+// other argument.
+bool take_archive_option(const std::vector<std::string>& arguments, std::size_t& i, Request& request) {
+  if (arguments[i] == "--no-archive") {
+    request.no_archive = true;
+    return true;
+  }
+  if (arguments[i] != "--archive-dir" || i + 1 >= arguments.size() || arguments[i + 1].empty()) return false;
+  request.archive_dir = arguments[++i];
   return true;
 }
 
@@ -63,6 +76,8 @@ std::optional<Request> parse_arguments(const std::vector<std::string>& arguments
     } else if (argument == "--toggle" && has_value && parse_count(arguments[i + 1], number)) {
       request.toggles.push_back(number);
       ++i;
+    } else if (take_archive_option(arguments, i, request)) {
+      continue;  // settings for the run keep the session interactive, as --wait does
     } else if (argument == "--wait" && has_value && parse_count(arguments[i + 1], number) &&
                number <= 86400) {
       request.wait_seconds = static_cast<int>(number);
@@ -77,6 +92,7 @@ std::optional<Request> parse_arguments(const std::vector<std::string>& arguments
   if ((request.confirmed && !request.purge && !request.restore) || (request.dry_run && !request.purge))
     return std::nullopt;
   if (request.confirmed && request.dry_run) return std::nullopt;
+  if (request.archive_dir && request.no_archive) return std::nullopt;
   return request;
 }
 
@@ -117,7 +133,10 @@ class Session::Boxes final : public ui::BoxResponder {
 Session::Session(Request request, std::istream& in, std::ostream& out)
     : request_(std::move(request)), in_(in), out_(out), boxes_(std::make_unique<Boxes>(request_, in, out)) {}
 
-Session::~Session() { ui::set_exit_status(std::move(previous_status_)); }
+Session::~Session() {
+  ui::set_exit_status(std::move(previous_status_));
+  delvoka::override_archive_settings({});
+}
 
 void Session::install() {
   ui::memory::Options options;
@@ -125,6 +144,7 @@ void Session::install() {
   options.boxes = boxes_.get();
   ui::memory::install(std::move(options));
   previous_status_ = ui::set_exit_status([this] { return exit_status(); });
+  delvoka::override_archive_settings({request_.archive_dir, request_.no_archive});
 }
 
 void Session::watch_fatal_report() {
@@ -176,8 +196,12 @@ void Session::purge(ui::memory::Operator& operator_) {
 // The plan a purge would follow, and nothing else: no log line, no box, no change. A
 // purge that would be refused here would leave every marked client.
 void Session::dry_run() {
-  const std::string refusal = delvoka::purge_refusal();
-  const delvoka::PurgePlan plan = delvoka::make_purge_plan();
+  std::string refusal = delvoka::purge_refusal();
+  // Where the archives would go, from the settings alone: the dry run makes no folder.
+  const delvoka::ArchivePreparation archive = delvoka::prepare_archive_folder(false);
+  if (refusal.empty()) refusal = archive.refusal;
+  delvoka::PurgePlan plan = delvoka::make_purge_plan();
+  plan.archive_folder = archive.folder;
   out_ << "plan brisanja (ništa se ne mijenja): broj, klijent, mapa, datoteka, bajtova, zapreka\n";
   // A name is one field of one line: its control bytes are shown, never obeyed.
   std::vector<std::string> lines = delvoka::plan_lines(plan);
@@ -248,7 +272,14 @@ void Session::restore(const std::string& archive) {
 }
 
 void Session::list_archives() {
-  const std::string folder = delvoka::archive_folder();
+  // A settings file that is refused names no folder to list.
+  const delvoka::SettingsRead settings = delvoka::read_archive_settings();
+  if (!settings.settings) {
+    out_ << rt::cp1250_to_terminal(settings.refusal) << "\n";
+    restore_refused_ = true;
+    return;
+  }
+  const std::string folder = settings.settings->folder;
   auto archives = delvoka::list_archives(folder);
   if (!archives.ok()) {
     out_ << rt::cp1250_to_terminal(delvoka::restore_texts().archives_folder_missing + os::display_name(folder)) << "\n";

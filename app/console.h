@@ -16,6 +16,7 @@ namespace delvoka::console {
 
 inline constexpr const char* usage =
     "usage: delvoka-console [--list] [--toggle ROW]... [--purge [--yes | --dry-run]] [--wait SECONDS]\n"
+    "                       [--archive-dir DIR | --no-archive]\n"
     "       delvoka-console --restore FILE.zip [--yes] | --archives\n"
     "       delvoka-console --help | -h | /? | --version\n"
     "  without arguments: an interactive session on the terminal\n"
@@ -31,6 +32,9 @@ inline constexpr const char* usage =
     "  --archives      list the archive folder (client, file, date, bytes)\n"
     "  --wait SECONDS  how long to wait for a record another program keeps locked before\n"
     "                  giving that client up (default 60)\n"
+    "  --archive-dir DIR  for this run, write the purged clients' archives into DIR (relative\n"
+    "                  to the program's folder, or absolute) instead of Delvoka.ini's Mapa=\n"
+    "  --no-archive    for this run, purge without archives, as Delvoka.ini's Ukljucena=0\n"
     "  --help, -h, /?  print this text and nothing else\n"
     "  --version       print \"delvoka\" and the version and nothing else\n"
     "exit status: 0 done; 1 the tool stopped before its client list (see the message);\n"
@@ -55,8 +59,10 @@ struct Request {
   bool confirmed = false;
   bool dry_run = false;  // with purge: the plan is printed, nothing is changed
   int wait_seconds = 60;
-  std::optional<std::string> restore;  // the archive to restore a client from
-  bool archives = false;               // list the archive folder
+  std::optional<std::string> archive_dir;  // --archive-dir: the archive folder for this run
+  bool no_archive = false;                 // --no-archive: no archives this run
+  std::optional<std::string> restore;      // the archive to restore a client from
+  bool archives = false;                   // list the archive folder
 };
 
 // Nullopt for arguments it does not understand. A request for help (else for the

@@ -61,4 +61,12 @@ class RemovalRun {
   DataTree tree_;
 };
 
+// The tree the removals and archives work in: the purge run's, or one for this call alone.
+template <class Work>
+auto in_data_tree(Work work) {
+  if (DataTree* tree = RemovalRun::current()) return work(*tree);
+  DataTree own;
+  return work(own);
+}
+
 }  // namespace delvoka

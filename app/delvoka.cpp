@@ -41,9 +41,9 @@ bool UPGRADEKLIJENT(const std::string& full_path) {
   return upgrade_client_table(full_path);
 }
 
-bool DELVOKA(const std::string& module, const rt::Number& client) {
+bool DELVOKA(const std::string& module, const rt::Number& client, const ArchivedFiles* archived) {
   ROUTINE("DELVOKA", "delvoka");
-  return remove_client_folder(module, client);
+  return remove_client_folder(module, client, archived);
 }
 
 bool DELETEDIR(const std::string& folder) {

@@ -12,6 +12,8 @@
 
 namespace delvoka {
 
+class ArchivedFiles;
+
 // Start-up: settings, single instance, the client table beside the program (brought to
 // the current layout), its shared open in work area 1, the main window and its event
 // loop. Returns when the tool ends. (run_tool)
@@ -38,7 +40,8 @@ bool UPGRADEKLIJENT(const std::string& full_path);
 
 // Removes the client's folder in one module data folder beside the executable; false,
 // after logging, when it could not go. (remove_client_folder)
-bool DELVOKA(const std::string& module, const rt::Number& client);
+// With `archived`, only what that verified archive holds as it is goes.
+bool DELVOKA(const std::string& module, const rt::Number& client, const ArchivedFiles* archived = nullptr);
 
 // Removes a folder tree depth first; false, after logging, when it could not go.
 // (remove_folder_tree)

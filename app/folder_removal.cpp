@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/activity_log.h"
+#include "app/archived_files.h"
 #include "app/client_table.h"
 #include "app/data_tree.h"
 #include "app/texts.h"
@@ -105,9 +106,17 @@ std::string twins_reason(os::FolderHandle* parent, const std::string& spelled) {
 class FolderWalk {
  public:
   // `path` names the folder the walk begins with; a survey adds what it finds to
-  // `survey`, a removal needs none.
+  // `survey`, a removal needs none. A removal that holds to an archive deletes a file
+  // only while `archived` holds it as it is, under `entry` and the names below it.
   FolderWalk(WalkMode mode, std::string path, FolderSurvey* survey = nullptr)
-      : mode_(mode), path_(std::move(path)), survey_(survey) {}
+      : mode_(mode), path_(std::move(path)), survey_(survey), path_base_(path_.size()) {}
+  FolderWalk(std::string path, const ArchivedFiles& archived, std::string entry)
+      : mode_(WalkMode::remove),
+        path_(std::move(path)),
+        survey_(nullptr),
+        path_base_(path_.size()),
+        archived_(&archived),
+        entry_base_(std::move(entry)) {}
 
   // Walks the folder `name` of `parent`. A removal is true when the folder is gone (or
   // never was); false, after one log line naming the entry, when the walk stopped
@@ -129,6 +138,7 @@ class FolderWalk {
   Entered enter(os::FolderHandle& parent, const std::string& name);
   Entered refuse_entry(const std::string& reason);
   bool take_next_entry(Level& level);
+  bool archived_as_it_is(os::FolderHandle& folder, const std::string& name) const;
   void survey_file(os::FolderHandle& folder, const os::DirEntry& entry);
   void survey_held(os::FolderHandle& parent, const std::string& name);
   bool leave();
@@ -136,6 +146,9 @@ class FolderWalk {
   WalkMode mode_;
   std::string path_;
   FolderSurvey* survey_;
+  std::size_t path_base_;
+  const ArchivedFiles* archived_ = nullptr;
+  std::string entry_base_;
   os::FolderHandle* top_parent_ = nullptr;
   std::vector<Level> levels_;
 };
@@ -200,9 +213,25 @@ bool FolderWalk::take_next_entry(Level& level) {
     survey_file(*level.folder, entry);
     return true;
   }
+  if (archived_ != nullptr && !archived_as_it_is(*level.folder, entry.name)) {
+    log_activity(texts().file_not_as_archived + os::display_name(path_));
+    return false;
+  }
   if (level.folder->delete_entry(entry.name) == os::code::ok) return true;
   log_activity(texts().cannot_delete_file + os::display_name(path_));
   return false;
+}
+
+// Whether the file is, just before its deletion, what the archive holds: the same size
+// and the same second of modification under the same name. A name with "\" in it
+// never reaches here (the walk leaves such entries), so the path's separators are the
+// entry's.
+bool FolderWalk::archived_as_it_is(os::FolderHandle& folder, const std::string& name) const {
+  auto now = folder.describe(name);
+  if (!now.ok() || (now.value().attributes & (os::attr_directory | os::attr_link)) != 0) return false;
+  std::string entry = entry_base_ + path_.substr(path_base_);
+  std::replace(entry.begin() + static_cast<std::ptrdiff_t>(entry_base_.size()), entry.end(), '\\', '/');
+  return archived_->holds(entry, now.value().size, now.value().modified_exact.seconds);
 }
 
 // What the deletion of a file would meet: its read-only attribute, another program's
@@ -242,7 +271,8 @@ bool FolderWalk::leave() {
 // Walks the folder spelled `spelled` in `parent`: found without regard to case, never
 // among twins. Nothing there counts as removed; a link there is removed as a link.
 bool walk_named_folder(WalkMode mode, os::FolderHandle& parent, const std::string& spelled,
-                       const std::string& path, FolderSurvey* survey = nullptr) {
+                       const std::string& path, FolderSurvey* survey = nullptr,
+                       const std::pair<const ArchivedFiles*, std::string>& held_to = {}) {
   auto name = parent.find(spelled);
   if (name.code() == os::code::file_not_found) return true;
   if (!name.ok() && mode == WalkMode::survey) {
@@ -258,9 +288,13 @@ bool walk_named_folder(WalkMode mode, os::FolderHandle& parent, const std::strin
       ++survey->files;
       return true;
     }
+    // No archive holds a link: with one to hold to, it stays.
+    if (held_to.first != nullptr) return cannot_delete_folder(path);
     return parent.delete_entry(name.value()) == os::code::ok || cannot_delete_folder(path);
   }
   if (survey != nullptr) survey->modules_with_folder = true;
+  if (held_to.first != nullptr)
+    return FolderWalk(path, *held_to.first, held_to.second + "/" + name.value()).walk(parent, name.value());
   return FolderWalk(mode, path, survey).walk(parent, name.value());
 }
 
@@ -283,14 +317,6 @@ bool reporting_memory_failure(const char* routine, const std::string& folder, Wo
 
 std::string client_folder_path(const std::string& module, const rt::Number& client) {
   return module_folder_path(module) + "\\" + client_folder_name(client);
-}
-
-// The tree the removals work in: the purge run's, or one for this call alone.
-template <class Work>
-auto in_data_tree(Work work) {
-  if (DataTree* tree = RemovalRun::current()) return work(*tree);
-  DataTree own;
-  return work(own);
 }
 
 }  // namespace
@@ -353,14 +379,16 @@ bool client_folders_hold_no_mount_point(const rt::Number& client) {
   return none;
 }
 
-bool remove_client_folder(const std::string& module, const rt::Number& client) {
+bool remove_client_folder(const std::string& module, const rt::Number& client,
+                          const ArchivedFiles* archived) {
   if (!has_own_folder(client)) return false;
   const std::string path = client_folder_path(module, client);
   return reporting_memory_failure("DELVOKA", path, [&] {
     const bool gone = in_data_tree([&](DataTree& tree) {
       auto folder = tree.module(module);
       if (!folder.ok()) return cannot_delete_folder(path);
-      return walk_named_folder(WalkMode::remove, *folder.value(), client_folder_name(client), path);
+      return walk_named_folder(WalkMode::remove, *folder.value(), client_folder_name(client), path, nullptr,
+                               {archived, module});
     });
     if (!gone) log_activity(texts().could_not_remove + os::display_name(path));
     return gone;

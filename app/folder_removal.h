@@ -12,6 +12,8 @@
 
 namespace delvoka {
 
+class ArchivedFiles;
+
 // The thirteen module data folders, in the order a purge visits them.
 inline constexpr std::array<const char*, 13> module_folders = {
     "TUMBRELA", "FIZO",    "MORV",  "PELUX",    "QUOLA",  "HALMIR", "NORELT",
@@ -71,7 +73,12 @@ bool client_folders_hold_no_mount_point(const rt::Number& client);
 // Removes the client's folder in the module data folder beside the executable. True
 // when the folder is gone (or never was); false, after logging, when a removal failed.
 // A client without a folder of its own is refused at once: false, nothing touched.
-bool remove_client_folder(const std::string& module, const rt::Number& client);
+// With `archived`, a file is deleted only while the archive holds it as it is now (its
+// entry "MODULE/KL_nnn/...", its size, its second of modification, looked at just
+// before the deletion) and a link is never deleted: anything else stops the removal
+// with a log line naming it, and stays.
+bool remove_client_folder(const std::string& module, const rt::Number& client,
+                          const ArchivedFiles* archived = nullptr);
 
 // Removes a folder tree depth first: files and subfolders, hidden ones too, then the
 // folder. Every folder is opened once and emptied through that open, so a folder

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "app/activity_log.h"
+#include "app/archive_folder.h"
 #include "app/client_table.h"
 #include "app/data_tree.h"
 #include "app/delvoka.h"
@@ -60,7 +61,7 @@ class PurgeRun {
 
   Stop stop_reason() const;
   Stop purge_marked_rows();
-  void close_client(long long n, ClientOutcome outcome);
+  void close_client(long long n, const PurgedClient& outcome);
   void end(Stop stop);
 
   const PurgePlan& plan_;
@@ -85,14 +86,16 @@ void refuse(const std::string& reason) {
 }
 
 // The client's closing line, from its row as it stands now.
-void PurgeRun::close_client(long long n, ClientOutcome outcome) {
+void PurgeRun::close_client(long long n, const PurgedClient& outcome) {
   const main_window::GridRow now = main_window::row(n);
   const std::string client = now.number + " " + now.name;
-  switch (outcome) {
+  switch (outcome.outcome) {
     case ClientOutcome::purged:
       ++purged_;
       gone_.insert(n);
-      log_activity(texts().client + client + texts().purged);
+      log_activity(
+          texts().client + client +
+          (outcome.archive.empty() ? texts().purged : texts().purged_into_archive + outcome.archive));
       break;
     case ClientOutcome::awaits_pack:
       gone_.insert(n);
@@ -115,7 +118,7 @@ Stop PurgeRun::purge_marked_rows() {
     main_window::show_client_in_purge(row.name);
     ui::PROCESSMESSAGES();
     ++marked_;
-    close_client(n, purge_client(n, row, plan_.for_row(n)));
+    close_client(n, purge_client(n, row, plan_.for_row(n), plan_.archive_folder));
   }
   return stop_reason();
 }
@@ -207,7 +210,15 @@ void purge_marked_clients() {
     refuse(refusal);
     return;
   }
-  const PurgePlan plan = make_purge_plan();
+  // The archive folder must take a file before the operator is asked: a run that could
+  // not archive its first client does not start.
+  const ArchivePreparation archive = prepare_archive_folder(true);
+  if (!archive.refusal.empty()) {
+    refuse(archive.refusal);
+    return;
+  }
+  PurgePlan plan = make_purge_plan();
+  plan.archive_folder = archive.folder;
   // Enter answers No: a purge is the one step that cannot be taken back.
   if (!ui::MSGYESNO(rt::Value(purge_question(plan)), {.default_no = true})) {
     log_activity(texts().declined);

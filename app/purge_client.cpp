@@ -1,6 +1,7 @@
 #include "app/purge_client.h"
 
 #include "app/activity_log.h"
+#include "app/client_archive.h"
 #include "app/client_record.h"
 #include "app/delvoka.h"
 #include "app/folder_removal.h"
@@ -19,10 +20,10 @@ std::string record_head(long long n) { return texts().record_no_longer_client_he
 
 // Removes the client's folder in all thirteen module data folders, all of them
 // whatever failed before; "Ne" at once when the first one fails.
-bool remove_client_folders(const rt::Number& client) {
+bool remove_client_folders(const rt::Number& client, const ArchivedFiles* archived) {
   bool all_gone = true;
   for (std::size_t i = 0; i < module_folders.size(); ++i) {
-    if (DELVOKA(module_folders[i], client)) continue;
+    if (DELVOKA(module_folders[i], client, archived)) continue;
     all_gone = false;
     if (i == 0) ui::MSGBOX(rt::Value(texts().no));
   }
@@ -79,12 +80,23 @@ bool client_goes_whole(long long n, const main_window::GridRow& row, const Plann
   return false;
 }
 
+// Archives the client into `folder`; logs why when it cannot.
+std::optional<ClientArchive> archive_or_log(const std::string& folder, const main_window::GridRow& row,
+                                            const rt::Number& client) {
+  ClientArchive archive = archive_client(folder, client, row.name);
+  if (!archive.file_name.empty()) return archive;
+  log_activity(texts().client + row.number + " " + row.name + texts().not_archived + archive.failure +
+               texts().folders_not_removed);
+  return std::nullopt;
+}
+
 // Removes the folders and then the record of the client whose record lock is held,
 // once the locked record proves to be the live, marked client the row shows and the
 // only live owner of its number: nothing goes for a row that no longer stands for that
 // client, and a record of another client is never deleted.
 ClientOutcome purge_locked_client(long long n, const main_window::GridRow& row, const rt::Number& client,
-                                  const PlannedClient* planned) {
+                                  const PlannedClient* planned, const std::string& archive_folder,
+                                  std::string& archive_name) {
   // A deleted record's folders went when it was purged; a live client that has taken
   // its number since owns the folders of that name now.
   if (db::DELETED()) return ClientOutcome::awaits_pack;
@@ -94,10 +106,17 @@ ClientOutcome purge_locked_client(long long n, const main_window::GridRow& row, 
   // its removal, nothing of the client is removed.
   const bool unambiguous = client_folders_unambiguous(client);
   if (!client_goes_whole(n, row, planned) || !unambiguous) return ClientOutcome::kept;
+  // Nothing goes that no verified archive holds.
+  std::optional<ClientArchive> archive;
+  if (!archive_folder.empty()) {
+    archive = archive_or_log(archive_folder, row, client);
+    if (!archive) return ClientOutcome::kept;
+    archive_name = archive->file_name;
+  }
   // The trail comes before the first folder goes: a run cut short in the middle of this
   // client leaves the line that names it, and the next start reports the client.
   if (!log_activity(texts().removal_starts + row.number + " " + row.name)) return ClientOutcome::kept;
-  if (!remove_client_folders(client)) return ClientOutcome::kept;
+  if (!remove_client_folders(client, archive ? &archive->files : nullptr)) return ClientOutcome::kept;
   db::DBDELETE();
   return ClientOutcome::purged;
 }
@@ -108,20 +127,22 @@ ClientOutcome purge_locked_client(long long n, const main_window::GridRow& row, 
 // lock cannot be had loses nothing, and no other program changes the record between the
 // check and the deletion. Nothing in between lets a toggle through (its unlock would
 // release this lock): the "Ne" box, like every box, keeps the window's input away.
-ClientOutcome purge_client(long long n, const main_window::GridRow& row, const PlannedClient* planned) {
+PurgedClient purge_client(long long n, const main_window::GridRow& row, const PlannedClient* planned,
+                          const std::string& archive_folder) {
   const rt::Number client = rt::VAL(row.number);
   if (!has_own_folder(client)) {
     log_activity(texts().number_out_of_range + row.number);
-    return ClientOutcome::kept;
+    return {};
   }
   if (lock_client_record(n, row.name) == RecordLock::given_up) {
     log_activity(texts().gave_up_waiting + row.number);
-    return ClientOutcome::kept;
+    return {};
   }
-  const ClientOutcome outcome = purge_locked_client(n, row, client, planned);
+  PurgedClient purged;
+  purged.outcome = purge_locked_client(n, row, client, planned, archive_folder, purged.archive);
   db::DBUNLOCK();
-  if (outcome == ClientOutcome::purged) db::DBCOMMIT();
-  return outcome;
+  if (purged.outcome == ClientOutcome::purged) db::DBCOMMIT();
+  return purged;
 }
 
 void clear_folders_of_number_0() {

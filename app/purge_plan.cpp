@@ -156,7 +156,8 @@ std::string plan_summary(const PurgePlan& plan) {
                         std::to_string(folders) + texts().plan_files + std::to_string(files) + ", " +
                         size_text(bytes) + ".";
   // The archive folder, once the run writes one, is named here.
-  if (!plan.archive_folder.empty()) summary += "\r\n" + os::display_name(plan.archive_folder);
+  if (!plan.archive_folder.empty())
+    summary += "\r\n" + texts().plan_archive + os::display_name(plan.archive_folder);
   if (blocked.empty()) return summary;
   summary += "\r\n" + texts().plan_blocked_head + std::to_string(blocked.size());
   for (std::size_t i = 0; i < blocked.size() && i < blocked_clients_named; ++i) {

@@ -119,6 +119,23 @@ constexpr WrittenText written[] = {
     {&Texts::plan_files, ", datoteka: "},
     {&Texts::plan_blocked_head, "Ostaju netaknuti (ništa se ne briše): "},
     {&Texts::plan_more_blocked, "i još "},
+    {&Texts::plan_archive, "Arhiva se sprema u: "},
+    {&Texts::purge_not_started, ". Brisanje nije pokrenuto."},
+    {&Texts::settings_bad_line, "Neispravan redak u datoteci "},
+    {&Texts::settings_line_number, ", redak "},
+    {&Texts::settings_unreadable, "Ne mogu pročitati datoteku "},
+    {&Texts::archive_folder_unwritable, "Ne mogu pisati u mapu arhive "},
+    {&Texts::purged_into_archive, " je pobrisan, arhiva "},
+    {&Texts::not_archived, " nije arhiviran: "},
+    {&Texts::folders_not_removed, "; mape se ne brišu"},
+    {&Texts::archive_unreadable_file, "ne mogu pročitati "},
+    {&Texts::archive_disk_full, "disk je pun"},
+    {&Texts::archive_not_verified, "provjera arhive nije uspjela"},
+    {&Texts::archive_link, "veza ili posebna datoteka "},
+    {&Texts::archive_write_failed, "ne mogu pisati arhivu, greška "},
+    {&Texts::archive_record_failed, "ne mogu zapisati zapis klijenta (klijent.dbf)"},
+    {&Texts::archive_not_restorable, "klijent se iz arhive ne bi mogao vratiti: "},
+    {&Texts::file_not_as_archived, "Datoteka nije u arhivi ili je promijenjena nakon arhiviranja: "},
 };
 
 // A member of Texts without its line above fails here.

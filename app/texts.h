@@ -108,6 +108,24 @@ struct Texts {
   std::string plan_files;
   std::string plan_blocked_head;
   std::string plan_more_blocked;
+  // The archive a purge writes of every client, and its settings
+  std::string plan_archive;
+  std::string purge_not_started;
+  std::string settings_bad_line;
+  std::string settings_line_number;
+  std::string settings_unreadable;
+  std::string archive_folder_unwritable;
+  std::string purged_into_archive;
+  std::string not_archived;
+  std::string folders_not_removed;
+  std::string archive_unreadable_file;
+  std::string archive_disk_full;
+  std::string archive_not_verified;
+  std::string archive_link;
+  std::string archive_write_failed;
+  std::string archive_record_failed;
+  std::string archive_not_restorable;
+  std::string file_not_as_archived;
 };
 
 const Texts& texts();

@@ -114,16 +114,15 @@ class ArchiveWriter::Impl {
     return done;
   }
 
+  Outcome<Manifest> written_so_far() {
+    Status drained = write_all_queued();
+    if (!drained.ok()) return drained.failure();
+    return manifest();
+  }
+
   Outcome<Manifest> finish() {
-    if (failure_) return *failure_;
-    if (filling_) {
-      pool_.submit(std::move(filling_));
-      filling_ = nullptr;
-    }
-    while (pool_.queued() > 0) {
-      Status written = write_next();
-      if (!written.ok()) return written.failure();
-    }
+    Status drained = write_all_queued();
+    if (!drained.ok()) return drained.failure();
     Status closed = write_central_directory();
     if (closed.ok()) closed = verify_archive(*file_, entries_);
     if (!closed.ok()) return fail(closed.failure());
@@ -198,6 +197,20 @@ class ArchiveWriter::Impl {
       if (have > want) return changed(index, "grew");
     }
     if (have < want) return changed(index, "ended early");
+    return done;
+  }
+
+  // Hands the batch being filled to the threads and writes every batch in flight.
+  Status write_all_queued() {
+    if (failure_) return *failure_;
+    if (filling_) {
+      pool_.submit(std::move(filling_));
+      filling_ = nullptr;
+    }
+    while (pool_.queued() > 0) {
+      Status written = write_next();
+      if (!written.ok()) return written;
+    }
     return done;
   }
 
@@ -367,6 +380,8 @@ Status ArchiveWriter::add_bytes(const EntryInfo& info, std::string_view bytes) {
 Status ArchiveWriter::add_stream(const EntryInfo& info, std::uint64_t size, const ByteSource& source) {
   return impl_->add(info, EntryKind::file, size, source);
 }
+
+Outcome<Manifest> ArchiveWriter::written_so_far() { return impl_->written_so_far(); }
 
 Outcome<Manifest> ArchiveWriter::finish() { return impl_->finish(); }
 

@@ -68,6 +68,13 @@ class ArchiveWriter {
   // The source must give exactly `size` bytes.
   Status add_stream(const EntryInfo& info, std::uint64_t size, const ByteSource& source);
 
+  // The entries added so far, in the order of the calls, each with the size and CRC-32
+  // of the bytes written for it: what a list of the archive's contents, added as its
+  // last entry, needs to say. Writes what is still being compressed first, so the
+  // archive's own first failure, if any, is returned instead. finish() still reads
+  // every entry back.
+  Outcome<Manifest> written_so_far();
+
   // Completes, verifies and names the archive (see above). The manifest lists every
   // entry in the order of the calls, with the size and CRC-32 read back.
   Outcome<Manifest> finish();

@@ -28,6 +28,9 @@ struct FolderChanges {
   std::function<std::optional<os::WinCode>(const std::string& where, const std::string& name)> remove_folder;
   // The answer of whether another program holds the entry `name`, or nothing to ask.
   std::function<std::optional<os::Result<bool>>(const std::string& where, const std::string& name)> held;
+  // The code an open of the file `name` for reading fails with instead, or nothing to open it.
+  std::function<std::optional<os::WinCode>(const std::string& where, const std::string& name)>
+      open_for_reading;
 };
 
 class SeamFolder final : public os::FolderWrapper {
@@ -61,6 +64,13 @@ class SeamFolder final : public os::FolderWrapper {
   }
   os::Result<os::Folder> open_folder(const std::string& name) override {
     return wrap(target().open_folder(name), where_.empty() ? name : where_ + "/" + name, changes_);
+  }
+  os::Result<os::File> open_entry_for_reading(const std::string& name) override {
+    if (changes_.open_for_reading) {
+      if (const std::optional<os::WinCode> refused = changes_.open_for_reading(where_, name))
+        return os::Result<os::File>::failure(*refused);
+    }
+    return target().open_entry_for_reading(name);
   }
   os::MountId mount() const override {
     const os::MountId real = os::FolderWrapper::mount();

@@ -262,3 +262,85 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A link holds nothing an archive could keep: with archives on, one found in a client's
+// folder keeps the client whole, and one planted after its archive is never deleted.
+class PurgeWithArchiveLinkTest : public PurgeTest {
+ protected:
+  void SetUp() override {
+    PurgeTest::SetUp();
+    std::filesystem::remove(tree / "Delvoka.ini");  // archives on, in ARHIVA
+    write_client_table({{1, "Prvi", true}});
+    tree.write("DATA/TUMBRELA/KL_001/a.txt", "1");
+    tree.write("DATA/BELTIX/KL_001/b.txt", "2");
+    tree.write("izvan.txt", "izvan");
+  }
+  std::string log() const { return rt::cp1250_to_utf8(tree.read("Delvoka.log")); }
+};
+
+TEST_F(PurgeWithArchiveLinkTest, ALinkInTheFolderKeepsTheClientWhole) {
+  std::filesystem::create_symlink(tree / "izvan.txt", tree / "DATA/BELTIX/KL_001/veza");
+  boxes.queue_answer(true);
+  purge();
+  EXPECT_NE(
+      log().find("Klijent:1 Prvi nije arhiviran: veza ili posebna datoteka BELTIX/KL_001/veza; mape se ne "
+                 "brišu"),
+      std::string::npos)
+      << log();
+  EXPECT_EQ(tree.read("DATA/TUMBRELA/KL_001/a.txt"), "1");
+  EXPECT_TRUE(std::filesystem::is_symlink(tree / "DATA/BELTIX/KL_001/veza"));
+  EXPECT_EQ(read_client_table(), (std::vector<app_testing::ClientInTable>{{1, "Prvi", true}}));
+}
+
+TEST_F(PurgeWithArchiveLinkTest, ALinkPlantedAfterTheArchiveStays) {
+  int removed = 0;
+  seams.folder_removed = [&](const std::string& name) {
+    if (name == "KL_001" && removed++ == 0)
+      std::filesystem::create_symlink(tree / "izvan.txt", tree / "DATA/BELTIX/KL_001/veza");
+  };
+  boxes.queue_answer(true);
+  purge();
+  EXPECT_NE(log().find("Datoteka nije u arhivi ili je promijenjena nakon arhiviranja: " + tree.path() +
+                       "\\DATA\\BELTIX\\KL_001\\veza"),
+            std::string::npos)
+      << log();
+  EXPECT_TRUE(std::filesystem::is_symlink(tree / "DATA/BELTIX/KL_001/veza"));
+  EXPECT_EQ(tree.read("izvan.txt"), "izvan");
+  EXPECT_FALSE(tree.exists("DATA/TUMBRELA/KL_001"));
+  EXPECT_EQ(read_client_table(), (std::vector<app_testing::ClientInTable>{{1, "Prvi", true}}));
+}
+
+// Names this file system holds but the restore would refuse to write back (Windows holds
+// neither, and the tree is the Windows programs' too): the client keeps everything, since
+// its archive could not bring it back.
+struct UnrestorableName {
+  const char* label;
+  std::vector<const char*> files;
+};
+void PrintTo(const UnrestorableName& name, std::ostream* out) { *out << name.label; }
+
+class UnrestorableNameTest : public PurgeWithArchiveLinkTest,
+                             public ::testing::WithParamInterface<UnrestorableName> {};
+
+TEST_P(UnrestorableNameTest, KeepsTheClientWhole) {
+  for (const char* file : GetParam().files) tree.write(std::string("DATA/BELTIX/KL_001/") + file, "x");
+  boxes.queue_answer(true);
+  purge();
+  EXPECT_NE(log().find("Klijent:1 Prvi nije arhiviran: klijent se iz arhive ne bi mogao vratiti: "), std::string::npos)
+      << log();
+  EXPECT_EQ(tree.read("DATA/TUMBRELA/KL_001/a.txt"), "1");
+  for (const char* file : GetParam().files) EXPECT_TRUE(tree.exists(std::string("DATA/BELTIX/KL_001/") + file));
+  EXPECT_EQ(read_client_table(), (std::vector<app_testing::ClientInTable>{{1, "Prvi", true}}));
+  EXPECT_TRUE(std::filesystem::is_empty(tree / "ARHIVA"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnrestorableNameTest,
+                         ::testing::Values(UnrestorableName{"Colon", {"racun:2019.txt"}},
+                                           UnrestorableName{"TrailingDot", {"kraj."}},
+                                           UnrestorableName{"DeviceName", {"SUB/aux.txt"}},
+                                           UnrestorableName{"CaseTwins", {"Racun.dbf", "racun.dbf"}}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace

@@ -169,6 +169,9 @@ os::Result<os::File> ToolPlatform::open_file(const std::string& path, os::Access
 
 void ToolTest::SetUp() {
   DataTreeTestOn<ToolPlatform>::SetUp();
+  // The tests of the purge's own steps see its log and tree exactly as a purge without
+  // archives leaves them; the archive's tests write settings of their own over these.
+  tree.write(archive_off_settings_file, archive_off_settings);
   rt::ERRORSYS();
   rt::set_fatal_report(throw_fatal_report);
   install_window();

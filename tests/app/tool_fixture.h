@@ -54,6 +54,10 @@ class ToolPlatform : public FixedClockPlatform {
   os::Result<os::Folder> open_folder(const std::string& path) override;
 };
 
+// The settings file every tool test starts with: archives off.
+inline constexpr const char* archive_off_settings_file = "Delvoka.ini";
+inline constexpr const char* archive_off_settings = "[Arhiva]\r\nUkljucena=0\r\n";
+
 class ToolTest : public DataTreeTestOn<ToolPlatform> {
  protected:
   ui::ScriptedBoxes boxes;

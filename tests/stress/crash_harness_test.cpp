@@ -6,6 +6,9 @@
 // every file, and nothing outside the client folders changes. After the kills of a
 // tree, one more purge run must finish the job.
 //
+// The purge writes each client's archive before its folders go: no archive lies under a
+// final name that does not verify, and no file is gone that no verified archive holds.
+//
 // A kill during the pack's moving pass leaves moved records in the file twice until
 // the next start finishes the pack; the harness counts how often it meets that state.
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include "app/folder_removal.h"
 #include "runtime/error/errorsys.h"
 #include "runtime/text/codepage.h"
+#include "runtime/zip/reader.h"
 #include "tests/app/tool_fixture.h"
 #include "tests/support/child.h"
 
@@ -106,6 +110,7 @@ class CrashHarnessTest : public app_testing::ToolTest {
   std::mt19937 random{20150305};
   std::set<long long> marked;
   std::map<std::string, std::string> untouchable;                // relative path -> content
+  std::map<std::string, std::string> purgeable;                  // marked clients' files -> content
   const std::set<long long> kept_clients{5, 41, 299, 301, 998};  // never marked; folders kept
 
   std::string program_name() const override { return "crash-harness-runner"; }
@@ -115,7 +120,10 @@ class CrashHarnessTest : public app_testing::ToolTest {
   // nested; a few clients that are never marked too; the blocked client cannot be purged.
   void lay_out_tree() {
     std::filesystem::remove_all(tree / "DATA");
+    std::filesystem::remove_all(tree / "ARHIVA");
+    std::filesystem::remove(tree / "Delvoka.ini");  // archives on, in ARHIVA
     tree.write("Delvoka.log", "");
+    purgeable.clear();
     make_module_folders();
     marked.clear();
     untouchable.clear();
@@ -138,10 +146,12 @@ class CrashHarnessTest : public app_testing::ToolTest {
     for (const char* module : delvoka::module_folders) {
       const std::string base = std::string("DATA/") + module + "/" + folder;
       for (const char* file : {"/glavna.dbf", "/.skriveno", "/GOD2014/stavke.dbf", "/GOD2014/ARHIVA/a.txt"}) {
-        if (keep_them)
+        if (keep_them) {
           keep(base + file, base);
-        else
+        } else {
           tree.write(base + file, base);
+          purgeable[base + file] = base;
+        }
       }
     }
   }
@@ -240,6 +250,42 @@ class CrashHarnessTest : public app_testing::ToolTest {
     }
     EXPECT_EQ(live.count(blocked_client), 1u);
     for (const auto& [relative, content] : untouchable) EXPECT_EQ(tree.read(relative), content) << relative;
+    check_archives();
+  }
+  // Every archive under a final name verifies, entry by entry; every file of a marked
+  // client that is gone lies in one of them with its bytes.
+  void check_archives() {
+    std::map<std::string, std::string> archived;  // "MODULE/KL_nnn/..." -> bytes
+    if (fs::is_directory(tree / "ARHIVA")) {
+      for (const auto& found : fs::directory_iterator(tree / "ARHIVA")) {
+        const std::string name = found.path().filename().string();
+        if (!name.ends_with(".zip")) continue;  // a temporary name of a writer killed
+        ASSERT_TRUE(read_verified(found.path().string(), archived)) << name << " does not verify";
+      }
+    }
+    for (const auto& [relative, content] : purgeable) {
+      if (fs::exists(fs::symlink_status(tree / relative))) continue;
+      const auto held = archived.find(relative.substr(std::string("DATA/").size()));
+      ASSERT_TRUE(held != archived.end()) << relative << " is gone and in no verified archive";
+      EXPECT_EQ(held->second, content) << relative;
+    }
+  }
+  static bool read_verified(const std::string& path, std::map<std::string, std::string>& archived) {
+    auto file =
+        os::platform().open_file(path, os::Access::read, os::Share::shared, os::Disposition::open_existing);
+    if (!file.ok()) return false;
+    auto reader = zip::ArchiveReader::open(*file.value());
+    if (!reader.ok()) return false;
+    for (std::size_t i = 0; i < reader->entries().size(); ++i) {
+      std::string bytes;
+      auto read = reader->read(i, [&](const unsigned char* data, std::size_t size) {
+        bytes.append(reinterpret_cast<const char*>(data), size);
+        return os::code::ok;
+      });
+      if (!read.ok()) return false;
+      if (reader->entries()[i].kind == zip::EntryKind::file) archived[reader->entries()[i].name] = bytes;
+    }
+    return true;
   }
   void check_finished() {
     for (long long n : marked) {

@@ -202,6 +202,43 @@ TEST_F(WriterTest, AWriteFailingAnywhereLeavesNoArchive) {
   }
 }
 
+// What the entries written so far hold (for a list of contents added last) is what the
+// finished archive reads back: an entry of many pieces too, still compressing when asked.
+TEST_F(WriterTest, EntriesWrittenSoFarHoldWhatTheArchiveReadsBack) {
+  const zip_testing::Bytes table(Shape::table, 7);
+  const std::uint64_t big = 2'500'000;
+  auto archive = writer();
+  ASSERT_TRUE(archive->add_folder(zip_testing::folder("KL_001").info()).ok());
+  ASSERT_TRUE(archive->add_stream(file_info("KL_001/BIG.DBF"), big, table.source(big)).ok());
+  ASSERT_TRUE(archive->add_bytes(file_info("KL_001/a.txt"), "abc").ok());
+  auto so_far = archive->written_so_far();
+  ASSERT_TRUE(so_far.ok()) << so_far.failure().describe();
+  ASSERT_TRUE(archive->add_bytes(file_info("sadrzaj.txt"), "popis").ok());
+  auto finished = archive->finish();
+  ASSERT_TRUE(finished.ok()) << finished.failure().describe();
+  ASSERT_EQ(so_far->size(), 3u);
+  ASSERT_EQ(finished->size(), 4u);
+  for (std::size_t i = 0; i < so_far->size(); ++i) {
+    EXPECT_EQ(so_far.value()[i].info.name, finished.value()[i].info.name);
+    EXPECT_EQ(so_far.value()[i].size, finished.value()[i].size) << i;
+    EXPECT_EQ(so_far.value()[i].crc32, finished.value()[i].crc32) << i;
+  }
+  EXPECT_EQ(so_far.value()[1].size, big);
+  EXPECT_EQ(so_far.value()[1].crc32, table.crc32(big));
+}
+
+// After the archive's first failure the entries so far are no list to write: the
+// failure comes back instead, as from every later call.
+TEST_F(WriterTest, EntriesWrittenSoFarReportTheArchivesFailure) {
+  auto archive = writer();
+  ASSERT_TRUE(archive->add_bytes(file_info("a.txt"), "a").ok());
+  ASSERT_FALSE(archive->add_bytes(file_info("a.txt"), "again").ok());
+  auto so_far = archive->written_so_far();
+  ASSERT_FALSE(so_far.ok());
+  EXPECT_EQ(so_far.failure().problem, Problem::duplicate_name);
+  expect_failed_and_gone(std::move(archive), so_far.failure());
+}
+
 TEST_F(WriterTest, AFlushFailingLeavesNoArchive) {
   zip_testing::CorruptingPlatform faults;
   faults.flush_failure = os::code::io_device;
