@@ -56,18 +56,6 @@ class WindowRestoreTest : public app_testing::ToolTest {
     return rows;
   }
 
-  // Another open of the client table appends a record to it, as the restore does.
-  static void append_client(long long number, const std::string& name) {
-    const long long previous = db::current_area();
-    db::DBSELECTAREA(8);
-    ASSERT_TRUE(db::DBUSEAREA(false, {}, "data\\klijenti", std::string("RESTORE"), true));
-    ASSERT_TRUE(db::DBAPPEND());
-    db::FIELDPUT(1, rt::Value(rt::Number::integer(number, 4)));
-    db::FIELDPUT(3, rt::Value(rt::utf8_to_cp1250(name)));
-    db::DBCLOSEAREA();
-    db::DBSELECTAREA(previous);
-  }
-
   std::vector<std::string> restored;  // the archives the restore was given
   bool outcome_restored = true;
   std::string outcome_text = restored_text;

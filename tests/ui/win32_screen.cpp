@@ -84,8 +84,8 @@ std::wstring cell(int row, int column) {
   return text;
 }
 
-// A shown window of this thread of the system's class `kind` ("#32770" a message box,
-// "#32768" a popup menu), or nullptr.
+// A shown window of this thread of the system's class `kind` ("#32770": a message box),
+// or nullptr.
 struct ShownWindow {
   const wchar_t* kind;
   HWND found = nullptr;
@@ -118,14 +118,11 @@ void CALLBACK press_enter_on_box(HWND, UINT, UINT_PTR timer, DWORD) {
   PostMessageW(target, WM_KEYUP, VK_RETURN, 1 | (1 << 30) | (1u << 31));
 }
 
-// The items of a menu as it shows them (separators left out), each with its id.
+// The items of a menu as the operator reads them, each with its id.
 std::vector<std::pair<std::string, UINT>> menu_items(HMENU menu) {
   std::vector<std::pair<std::string, UINT>> items;
-  for (int at = 0; at < GetMenuItemCount(menu); ++at) {
-    wchar_t text[256] = {};
-    if (GetMenuStringW(menu, static_cast<UINT>(at), text, 256, MF_BYPOSITION) <= 0) continue;
-    items.emplace_back(shown_caption(testing_support::narrow(text)), GetMenuItemID(menu, at));
-  }
+  for (const auto& [text, id] : ui::win32::menu_items(menu))
+    items.emplace_back(shown_caption(testing_support::narrow(text)), id);
   return items;
 }
 
@@ -138,16 +135,15 @@ struct OpenPopup {
 OpenPopup* open_popup = nullptr;
 
 void CALLBACK read_popup_menu(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND popup = shown_window(L"#32768");
+  HWND popup = ui::win32::open_popup_menu();
   if (popup == nullptr || open_popup == nullptr) return;
   KillTimer(nullptr, timer);
-  int position = -1;
-  for (const auto& [text, id] : menu_items(reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)))) {
+  int chosen = -1;
+  for (const auto& [text, id] : menu_items(ui::win32::popup_menu_items(popup))) {
     open_popup->items.push_back(text);
-    if (text == open_popup->choose) position = static_cast<int>(open_popup->items.size()) - 1;
+    if (text == open_popup->choose) chosen = static_cast<int>(open_popup->items.size()) - 1;
   }
-  for (int down = 0; down <= position; ++down) PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 1);
-  PostMessageW(popup, WM_KEYDOWN, position >= 0 ? VK_RETURN : VK_ESCAPE, 1);
+  ui::win32::choose_in_popup_menu(popup, chosen);
 }
 
 // Runs the operator's part from a timer of the window's own message loop.
