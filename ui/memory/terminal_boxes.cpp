@@ -59,7 +59,8 @@ bool TerminalBoxes::wait(const BoxRequest& box, const std::function<bool()>& pol
 
 std::optional<std::string> TerminalBoxes::choose_file(const FileChoice& choice) {
   out_ << "[" << rt::cp1250_to_terminal(choice.title) << "]\n"
-       << rt::cp1250_to_terminal(choice.filter_name) << ", "
+       << rt::cp1250_to_terminal(choice.filter_name) << " ("
+       << rt::caret_notation(choice.pattern, rt::Controls::all) << "), "
        << rt::caret_notation(choice.folder, rt::Controls::all) << "\n"
        << "(> ) " << std::flush;
   std::string line;
