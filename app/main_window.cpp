@@ -3,6 +3,7 @@
 #include "app/delvoka.h"
 #include "app/purge.h"
 #include "app/texts.h"
+#include "app/window_restore.h"
 #include "runtime/error/callstack.h"
 #include "ui/ui.h"
 
@@ -60,6 +61,8 @@ void define() {
                     main_action([] { ui::MSGINFO(rt::Value(texts().help)); })});
   ui::ENDWINDOW();
   ui::set_close_guard(window, may_close);
+  if (restore_offered())
+    ui::set_window_command(window, texts().restore_command, main_action(restore_from_archive));
 }
 
 void show() {

@@ -19,8 +19,9 @@ inline constexpr const char* help_button = "Btn2";
 
 // Defines the window and its controls, each action a block of MAIN: the init action
 // fills the client list, a double click in the grid toggles the mark, the purge button
-// starts the purge run and the help button shows the help line. The window refuses to
-// close while a purge run works.
+// starts the purge run and the help button shows the help line; the window's menus
+// offer the restore from an archive where the program has set one (window_restore.h).
+// The window refuses to close while a purge run works.
 void define();
 // Centres the window and activates it: returns when the operator has closed it.
 void show();

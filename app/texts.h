@@ -57,6 +57,12 @@ struct Texts {
   std::string purge_button;
   std::string help_button;
   std::string window_caption;
+  // The window's restore command
+  std::string restore_command;
+  std::string restore_title;
+  std::string archive_filter;
+  std::string restore_question_head;
+  std::string restore_question_tail;
   std::string waiting_for_lock;
   std::string cancel;
   std::string purge_in_progress;

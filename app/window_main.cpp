@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/delvoka.h"
+#include "app/window_restore.h"
 #include "delvoka/version.h"
 #include "runtime/error/errorsys.h"
 #include "runtime/os/os.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   rt::ERRORSYS();
   ui::install_window_toolkit();
   ui::start_up();
+  // The window offers the restore command; the console restores on --restore instead.
+  delvoka::set_restore_archive(delvoka::restore_client_from);
   delvoka::MAIN();
   ui::exit_routine();
 }

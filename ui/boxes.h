@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -23,6 +24,15 @@ struct BoxRequest {
 
 enum class BoxAnswer { ok, yes, no };
 
+// A file to open, chosen in the platform's own file dialog.
+struct FileChoice {
+  std::string title;        // Windows-1250
+  std::string folder;       // where the dialog starts: a path as the OS layer takes it
+  std::string filter_name;  // what the files are, Windows-1250: "Arhive klijenata"
+  std::string pattern;      // the names the dialog lists: "KL_*.zip"; shown after the
+                            // filter's name: "Arhive klijenata (KL_*.zip)"
+};
+
 class BoxResponder {
  public:
   virtual ~BoxResponder() = default;
@@ -32,6 +42,13 @@ class BoxResponder {
   // Shows a wait box: calls poll until it returns true (result true) or until the
   // operator presses the box's button (result false).
   virtual bool wait(const BoxRequest& box, const std::function<bool()>& poll) = 0;
+  // Lets the operator choose one existing file; its full path as the OS layer takes it
+  // (system text), or nullopt when the operator cancels. A responder that shows no file
+  // dialog answers as a cancelled one.
+  virtual std::optional<std::string> choose_file(const FileChoice& choice) {
+    (void)choice;
+    return std::nullopt;
+  }
 };
 
 // Installs a responder in front of the toolkit's own (nullptr: the toolkit's own again);

@@ -49,6 +49,10 @@ class Operator {
   bool click(std::string_view button) const;
   // Closes the window as the close button does; false when the close guard refused.
   bool close() const;
+  // The caption of the window's command as its menus would offer it (Windows-1250), ""
+  // when it offers none; choosing it runs its action: false when none is on offer.
+  std::string command() const;
+  bool choose_command() const;
   // Queues an event that the next PROCESSMESSAGES (inside a running action) handles.
   void post(std::function<void(const Operator&)> event) const;
 
@@ -69,12 +73,15 @@ class Operator {
 // answer, since a stray Enter must not start a purge; the end of input answers No. A
 // wait box prints its text and polls until poll returns true, or gives up (as the
 // box's button would) after give_up_after_ms when that is set, or at once on Ctrl+C
-// while the front end holds it (os::HeldInterrupt).
+// while the front end holds it (os::HeldInterrupt). A file choice prints its title,
+// folder and filter and reads a path (system text) as the chosen file; an empty line or
+// the end of input cancels it.
 class TerminalBoxes final : public BoxResponder {
  public:
   TerminalBoxes(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
   BoxAnswer show(const BoxRequest& box) override;
   bool wait(const BoxRequest& box, const std::function<bool()>& poll) override;
+  std::optional<std::string> choose_file(const FileChoice& choice) override;
   int poll_interval_ms = 25;
   int give_up_after_ms = 0;  // 0: wait as long as it takes
 

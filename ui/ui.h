@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "runtime/values/value.h"
+#include "ui/boxes.h"
 
 namespace ui {
 
@@ -147,6 +148,15 @@ void SETPROPERTY(std::string_view window, std::string_view control, std::string_
 // does not ask.
 void set_close_guard(std::string_view window, std::function<bool()> may_close);
 
+// A command of the tool's own beyond the window's buttons, under `caption` (Windows-1250):
+// the Win32 window offers it in its system menu and in its grid's context menu (right
+// click, or the menu key on the grid), the Qt window in its own context menu (Qt reaches
+// no window manager's system menu) and in its grid's, the in-memory window to its
+// operator. Choosing it runs `action` from the event loop, as a click runs a button's. A
+// window has one such command: a later call replaces it, and an empty action takes it
+// away, so that no menu offers what the tool cannot do.
+void set_window_command(std::string_view window, std::string caption, Action action);
+
 // A modal box with a text and one button (the tool passes "Odustani"). It calls poll
 // about every 25 ms; when poll returns true the box closes and wait_box returns true;
 // when the operator presses the button (or closes the box) it returns false without
@@ -178,6 +188,11 @@ int MSGEXCLAMATION(const rt::Value& message, const BoxOptions& options = {});
 int MSGBOX(const rt::Value& message, const BoxOptions& options = {});
 // Yes and No, Yes the default; the box closes only through one of them. True for Yes.
 bool MSGYESNO(const rt::Value& message, const BoxOptions& options = {});
+
+// The platform's own dialog for opening one existing file (see FileChoice), modal like
+// the boxes: the chosen file's full path as the OS layer takes it, nullopt when the
+// operator cancels.
+std::optional<std::string> choose_file(const FileChoice& choice);
 
 // Handles every event already waiting (so the window repaints and queued clicks and
 // double clicks run their actions) and returns as soon as none is left.

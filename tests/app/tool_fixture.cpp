@@ -202,6 +202,17 @@ void ToolTest::write_client_table(const std::vector<ClientInTable>& clients, boo
   db::DBSELECTAREA(1);
 }
 
+void ToolTest::append_client(long long number, const std::string& name) {
+  const long long previous = db::current_area();
+  db::DBSELECTAREA(8);
+  ASSERT_TRUE(db::DBUSEAREA(false, {}, "data\\klijenti", std::string("RESTORE"), true));
+  ASSERT_TRUE(db::DBAPPEND());
+  db::FIELDPUT(1, rt::Value(rt::Number::integer(number, 4)));
+  db::FIELDPUT(3, rt::Value(rt::utf8_to_cp1250(name)));
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+}
+
 std::vector<ClientInTable> ToolTest::read_client_table() {
   std::vector<ClientInTable> clients;
   const long long previous = db::current_area();

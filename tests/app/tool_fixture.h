@@ -68,6 +68,9 @@ class ToolTest : public DataTreeTestOn<ToolPlatform> {
 
   // Writes DATA/klijenti.dbf in the nine-field layout (or the old eight-field one).
   void write_client_table(const std::vector<ClientInTable>& clients, bool nine_fields = true);
+  // Another open of the client table (in this process, shared) appends a client, as the
+  // restore from an archive does.
+  static void append_client(long long number, const std::string& name);
   // Reads the client table back: number, trimmed name, mark, deleted flag.
   std::vector<ClientInTable> read_client_table();
   // Another program holding the lock of one client record until it is told to let go

@@ -56,6 +56,16 @@ class WindowHands {
   virtual bool close_window() = 0;
   virtual bool window_visible() = 0;
 
+  // Opens the grid's context menu on row n (1-based) as a right click does, from a fresh
+  // event.
+  virtual void right_click_row(int row) = 0;
+  // The open context menu: its items (UTF-8, separators left out), and the item
+  // `caption` chosen; false while no menu is open.
+  virtual bool choose_in_menu(const std::string& caption, std::vector<std::string>& items) = 0;
+  // The open file dialog: the folder it shows (system text), and the file `path` (system
+  // text) typed in and opened; false while no file dialog is open.
+  virtual bool open_in_file_dialog(const std::string& path, std::string& folder) = 0;
+
   // The open box whose text contains `part` (a message box or the wait box); false
   // while there is none.
   virtual bool find_box(const std::string& part, OpenBox& box) = 0;

@@ -1,13 +1,17 @@
 // The operator's hands on the tool's Qt window on the offscreen platform: clicks reach
 // the window through its top-level window, where a modal box keeps them away, as the
 // window system delivers them.
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QIcon>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTableView>
 
@@ -100,6 +104,38 @@ class QtHands final : public WindowHands {
     return true;
   }
   bool window_visible() override { return ui::qt::window_widget("Win1")->isVisible(); }
+  // The menu, and the command chosen in it, run from the event, not inside the step.
+  void right_click_row(int row) override {
+    QTimer::singleShot(0, [row] {
+      QWidget* viewport = grid()->viewport();
+      const QPoint at = grid()->visualRect(grid()->model()->index(row - 1, 1)).center();
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+      QApplication::sendEvent(viewport, &event);
+    });
+  }
+  bool choose_in_menu(const std::string& caption, std::vector<std::string>& items) override {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return false;
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      items.push_back(ui_testing::shown_caption(action->text().toStdString()));
+      if (items.back() == caption) chosen = action;
+    }
+    if (chosen == nullptr) {
+      menu->close();
+    } else {
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    }
+    return true;
+  }
+  bool open_in_file_dialog(const std::string& path, std::string& folder) override {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return false;
+    folder = QFile::encodeName(dialog->directory().absolutePath()).toStdString();
+    ui::qt::open_file_in_dialog(*dialog, QFile::decodeName(path.c_str()));
+    return true;
+  }
   bool find_box(const std::string& part, OpenBox& box) override {
     OpenBox seen;
     if (box_with_text(part, seen) == nullptr) return false;

@@ -4,6 +4,10 @@
 #include <windows.h>
 // After <windows.h>, which it needs.
 #include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
+
+#include <algorithm>
 
 #include "tests/app/window_hands.h"
 #include "tests/support/wide.h"
@@ -75,6 +79,23 @@ HWND box_with_text(const std::string& part, OpenBox& seen) {
   return search.found;
 }
 
+// The open file dialog of this thread (the system's, which has a file name box), or
+// nullptr.
+HWND open_file_dialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND candidate, LPARAM at) -> BOOL {
+        if (!IsWindowVisible(candidate) || class_of(candidate) != L"#32770" ||
+            GetDlgItem(candidate, cmb13) == nullptr)
+          return TRUE;
+        *reinterpret_cast<HWND*>(at) = candidate;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 int standard_id(BoxButton button) {
   switch (button) {
     case BoxButton::yes:
@@ -139,6 +160,38 @@ class Win32Hands final : public WindowHands {
     return true;
   }
   bool window_visible() override { return IsWindowVisible(main_window()) != 0; }
+  // As a right click ends: the list view hands the message on to its window.
+  void right_click_row(int row) override {
+    RECT cell{};
+    cell.left = LVIR_BOUNDS;
+    SendMessageW(grid(), LVM_GETITEMRECT, row - 1, reinterpret_cast<LPARAM>(&cell));
+    POINT at{60, (cell.top + cell.bottom) / 2};
+    ClientToScreen(grid(), &at);
+    PostMessageW(grid(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid()), MAKELPARAM(at.x, at.y));
+  }
+  bool choose_in_menu(const std::string& caption, std::vector<std::string>& items) override {
+    HWND popup = ui::win32::open_popup_menu();
+    if (popup == nullptr) return false;
+    int chosen = -1;
+    for (const auto& [text, id] : ui::win32::menu_items(ui::win32::popup_menu_items(popup))) {
+      items.push_back(ui_testing::shown_caption(narrow(text)));
+      if (items.back() == caption) chosen = static_cast<int>(items.size()) - 1;
+    }
+    ui::win32::choose_in_popup_menu(popup, chosen);
+    return true;
+  }
+  bool open_in_file_dialog(const std::string& path, std::string& folder) override {
+    HWND dialog = open_file_dialog();
+    if (dialog == nullptr) return false;
+    wchar_t shown[MAX_PATH] = {};
+    SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(shown));
+    folder = narrow(shown);
+    std::wstring typed = testing_support::wide(path);
+    std::replace(typed.begin(), typed.end(), L'/', L'\\');
+    SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(typed.c_str()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    return true;
+  }
   bool find_box(const std::string& part, OpenBox& box) override {
     return box_with_text(part, box) != nullptr;
   }

@@ -6,6 +6,9 @@
 
 #include "app/delvoka.h"
 #include "app/main_window.h"
+#include "app/window_restore.h"
+#include "runtime/os/os.h"
+#include "runtime/text/codepage.h"
 #include "tests/app/tool_fixture.h"
 #include "tests/app/window_hands.h"
 #include "tests/support/child.h"
@@ -188,6 +191,43 @@ TEST_F(WindowToolTest, WhileTheNeBoxIsOpenTheClientStaysLocked) {
   run_in_window();
   EXPECT_EQ(probe, "refused");
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}, {2, "Drugi"}}));
+}
+
+// The restore from the grid's context menu: the archive chosen in the platform's own file
+// dialog, which starts in ARHIVA, the question, the restore the program has set (here
+// one that appends the client's record) and its message, and the list filled again.
+TEST_F(WindowToolTest, TheGridsMenuRestoresAClientFromAnArchiveChosenInTheFileDialog) {
+  write_client_table({{1, "Prvi"}});
+  const std::string archive = "ARHIVA/KL_007_20261217-203015_Vraceni.zip";
+  tree.write(archive, "PK");
+  std::vector<std::string> restored, items;
+  std::string dialog_folder;
+  const delvoka::RestoreArchive previous = delvoka::set_restore_archive([&](const std::string& path) {
+    restored.push_back(path);
+    append_client(7, "Vraćeni");
+    return delvoka::RestoreOutcome{true, rt::utf8_to_cp1250("Klijent 7 Vraćeni je vraćen iz arhive.")};
+  });
+  hands->add([&] {
+    if (hands->shown_rows() != 1) return false;
+    hands->right_click_row(1);
+    return true;
+  });
+  hands->add([&] { return hands->choose_in_menu("Vrati klijenta iz arhive...", items); });
+  hands->add([&] { return hands->open_in_file_dialog(tree / archive, dialog_folder); });
+  hands->add(press("Vratiti klijenta iz arhive KL_007_20261217-203015_Vraceni.zip?", BoxButton::yes));
+  hands->add(press("Klijent 7 Vraćeni je vraćen iz arhive.", BoxButton::ok));
+  hands->add(close_when_listed(2));
+  run_in_window();
+  delvoka::set_restore_archive(previous);
+  EXPECT_EQ(items, std::vector<std::string>{"Vrati klijenta iz arhive..."});
+  ASSERT_EQ(restored.size(), 1u);
+  const auto same_file = [](const std::string& a, const std::string& b) {
+    auto first = os::platform().file_id(a), second = os::platform().file_id(b);
+    return first.ok() && second.ok() && first.value() == second.value();
+  };
+  EXPECT_TRUE(same_file(restored[0], tree / archive)) << restored[0];
+  EXPECT_TRUE(same_file(dialog_folder, tree / "ARHIVA")) << dialog_folder;
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi"}, {7, "Vraćeni"}}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 
 #include "ui/core/registry.h"
 #include "ui/qt/qt_controls.h"
@@ -29,6 +31,15 @@ std::string picture_shown(const QIcon& icon) {
     if (icon.pixmap(16, 16).toImage().convertToFormat(artwork.format()) == artwork) return name;
   }
   return "another picture";
+}
+
+void open_file_in_dialog(QFileDialog& dialog, const QString& path) {
+  if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
+    name->setText(path);
+  } else {
+    dialog.selectFile(path);
+  }
+  static_cast<QDialog&>(dialog).accept();  // as the Open button does
 }
 
 }  // namespace ui::qt

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+class QFileDialog;
 class QIcon;
+class QString;
 class QWidget;
 
 namespace ui::qt {
@@ -16,5 +18,9 @@ QWidget* control_widget(std::string_view window, std::string_view control);
 
 // Which of the grid's pictures an icon shows, by its pixels: "da", "ne", "" for none.
 std::string picture_shown(const QIcon& icon);
+
+// Types a path into a file dialog's file name box, as the operator does, and presses
+// Open. (QFileDialog::selectFile leaves the box alone while it has the focus.)
+void open_file_in_dialog(QFileDialog& dialog, const QString& path);
 
 }  // namespace ui::qt

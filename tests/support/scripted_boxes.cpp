@@ -10,6 +10,16 @@ void ScriptedBoxes::queue_answer(bool yes) { answers_.push_back(yes); }
 
 void ScriptedBoxes::queue_wait_cancel_after(int polls) { waits_.push_back(polls < 0 ? 0 : polls); }
 
+void ScriptedBoxes::queue_file(std::optional<std::string> path) { files_.push_back(std::move(path)); }
+
+std::optional<std::string> ScriptedBoxes::choose_file(const FileChoice& choice) {
+  file_choices_.push_back(choice);
+  if (files_.empty()) throw std::logic_error("no file queued for the dialog: " + choice.title);
+  std::optional<std::string> path = std::move(files_.front());
+  files_.pop_front();
+  return path;
+}
+
 BoxAnswer ScriptedBoxes::show(const BoxRequest& box) {
   boxes_.push_back(box);
   if (box.kind != BoxKind::yes_no) return BoxAnswer::ok;

@@ -21,6 +21,38 @@ HWND control_handle(std::string_view window, std::string_view control) {
   return port == nullptr ? nullptr : port->handle();
 }
 
+std::vector<std::pair<std::wstring, UINT>> menu_items(HMENU menu) {
+  std::vector<std::pair<std::wstring, UINT>> items;
+  for (int at = 0; at < GetMenuItemCount(menu); ++at) {
+    wchar_t text[256] = {};
+    if (GetMenuStringW(menu, static_cast<UINT>(at), text, 256, MF_BYPOSITION) <= 0) continue;
+    items.emplace_back(text, GetMenuItemID(menu, at));
+  }
+  return items;
+}
+
+HWND open_popup_menu() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND candidate, LPARAM at) -> BOOL {
+        wchar_t kind[16] = {};
+        GetClassNameW(candidate, kind, 16);
+        if (!IsWindowVisible(candidate) || std::wstring(kind) != L"#32768") return TRUE;
+        *reinterpret_cast<HWND*>(at) = candidate;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HMENU popup_menu_items(HWND popup) { return reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)); }
+
+void choose_in_popup_menu(HWND popup, int item) {
+  for (int down = 0; down <= item; ++down) PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 1);
+  PostMessageW(popup, WM_KEYDOWN, item >= 0 ? VK_RETURN : VK_ESCAPE, 1);
+}
+
 std::wstring window_text(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));

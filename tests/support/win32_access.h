@@ -7,6 +7,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ui::win32 {
 
@@ -22,5 +24,17 @@ std::string row_picture(HWND list, int row);
 
 // The size of the drawing a picture control shows (0 x 0 for none, or for no picture).
 SIZE picture_drawing_size(std::string_view window, std::string_view control);
+
+// The items a menu shows, each with its command id, separators left out; the texts as
+// the menu holds them (a hot key's "&" included).
+std::vector<std::pair<std::wstring, UINT>> menu_items(HMENU menu);
+
+// The popup menu open on this thread (a context menu while it is shown), or nullptr; and
+// the menu it shows.
+HWND open_popup_menu();
+HMENU popup_menu_items(HWND popup);
+// Chooses item n (0-based, separators not counted) of an open popup menu as the keyboard
+// does, or closes the menu for -1.
+void choose_in_popup_menu(HWND popup, int item);
 
 }  // namespace ui::win32

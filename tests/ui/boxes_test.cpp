@@ -124,4 +124,27 @@ TEST(TerminalBoxes, AWaitGivesUpAfterItsLimitAndShowsNoControlCharacters) {
   EXPECT_EQ(out.str(), "Zapis?[2J\nOdustani\n");
 }
 
+// A file choice on the terminal: its title and filter in UTF-8, its folder with control
+// bytes in caret notation, and the next line as the path; an empty line or the end of
+// input cancels it.
+TEST(TerminalBoxes, AFileChoiceReadsThePathOrCancels) {
+  const struct {
+    const char* input;
+    std::optional<std::string> chosen;
+  } cases[] = {{"/arhiva/KL_005.zip\n", "/arhiva/KL_005.zip"},
+               {"C:\\ARHIVA\\KL_005.zip\r\n", "C:\\ARHIVA\\KL_005.zip"},
+               {"\n/arhiva/KL_005.zip\n", std::nullopt},
+               {"", std::nullopt}};
+  for (const auto& example : cases) {
+    std::istringstream in(example.input);
+    std::ostringstream out;
+    ui::memory::TerminalBoxes terminal(in, out);
+    const ui::FileChoice choice{ui_testing::cp("Vrati klijenta iz arhive"), "/arhiva\x1B",
+                                ui_testing::cp("Arhive"), "KL_*.zip"};
+    EXPECT_EQ(terminal.choose_file(choice), example.chosen) << example.input;
+    EXPECT_EQ(out.str().rfind("[Vrati klijenta iz arhive]\nArhive (KL_*.zip), /arhiva^[\n", 0), 0u)
+        << out.str();
+  }
+}
+
 }  // namespace

@@ -34,6 +34,12 @@ class MemoryScreen final : public Screen {
   }
   bool press_key_on_row(int, Key, bool) override { return false; }
   bool press_enter_on_next_box() override { return false; }
+  std::vector<std::string> open_menu(Menu, const std::string& choose) override {
+    const std::string command = rt::cp1250_to_utf8(hands_.command());
+    if (command.empty()) return {};
+    if (command == choose) hands_.choose_command();
+    return {command};
+  }
 
   bool draws() const override { return false; }
   Place place(const std::string&) override { return {}; }

@@ -7,12 +7,14 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 #include "tests/support/child.h"
 #include "tests/support/qt_access.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/memory_toolkit.h"
 #include "ui/qt_toolkit.h"
@@ -51,6 +53,35 @@ class QtBoxTest : public ::testing::Test {
   QWidget* window = nullptr;
   int purges = 0;
 };
+
+// The file dialog (Qt's own on the offscreen platform) opens in the folder asked for,
+// under its title, listing the pattern under the filter's name; the file chosen comes
+// back as its name's bytes on the disk, a cancel as nothing.
+TEST_F(QtBoxTest, TheFileDialogStartsInTheFolderAndGivesTheChosenFileOrNothing) {
+  const ui_testing::ArchiveInFolder archive;
+  const testing_support::TempDir& folder = archive.folder;
+  const std::string& name = archive.name;
+  const ui::FileChoice& choice = archive.choice;
+  QString shown_folder, title;
+  QStringList filters;
+  when_a_box_opens([&](QWidget* box) {
+    auto* dialog = qobject_cast<QFileDialog*>(box);
+    if (dialog == nullptr) {
+      box->close();
+      return;
+    }
+    shown_folder = dialog->directory().absolutePath();
+    filters = dialog->nameFilters();
+    title = dialog->windowTitle();
+    ui::qt::open_file_in_dialog(*dialog, QFile::decodeName((folder / name).c_str()));
+  });
+  EXPECT_EQ(ui::choose_file(choice), std::optional<std::string>(folder / name));
+  EXPECT_EQ(shown_folder, QFile::decodeName(folder.path().c_str()));
+  EXPECT_EQ(filters, QStringList{"Arhive klijenata (KL_*.zip)"});
+  EXPECT_EQ(title.toStdString(), "Vrati klijenta iz arhive (Đurđa)");
+  when_a_box_opens([](QWidget* box) { static_cast<QDialog*>(box)->reject(); });
+  EXPECT_EQ(ui::choose_file(choice), std::nullopt);
+}
 
 TEST_F(QtBoxTest, YesNoIsTrueOnlyForYes) {
   for (auto [button, expected] : {std::pair{QMessageBox::Yes, true}, std::pair{QMessageBox::No, false}}) {

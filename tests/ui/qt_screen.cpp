@@ -1,4 +1,5 @@
 #include <QtCore/QTimer>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -6,6 +7,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTableView>
 
 #include "tests/support/qt_access.h"
@@ -42,6 +44,33 @@ void press_enter_when_a_box_opens() {
     return;
   }
   QTest::keyClick(box, Qt::Key_Return);
+}
+
+// The menu a right click opens: its items, read from a timer of its own loop, and the
+// item `choose` clicked, or the menu closed.
+std::vector<std::string> right_click(QWidget* target, QPoint at, const std::string& choose) {
+  std::vector<std::string> items;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    timer.stop();
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator() || !action->isVisible()) continue;
+      items.push_back(shown_caption(action->text().toStdString()));
+      if (items.back() == choose) chosen = action;
+    }
+    if (chosen == nullptr) {
+      menu->close();
+      return;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+  });
+  timer.start(5);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+  QApplication::sendEvent(target, &event);
+  return items;
 }
 
 class QtScreen final : public Screen {
@@ -90,6 +119,11 @@ class QtScreen final : public Screen {
   bool press_enter_on_next_box() override {
     QTimer::singleShot(0, &press_enter_when_a_box_opens);
     return true;
+  }
+  std::vector<std::string> open_menu(Menu menu, const std::string& choose) override {
+    // On the grid's first row, or on the window between the banner and the grid.
+    if (menu == Menu::grid) return right_click(grid()->viewport(), row_point(1), choose);
+    return right_click(ui::qt::window_widget("Win1"), QPoint(200, 62), choose);
   }
   void queue_double_click(int row) override {
     QWidget* viewport = grid()->viewport();

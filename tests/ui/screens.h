@@ -6,10 +6,15 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace ui_testing {
 
 enum class Key { space, enter };
+
+// The menus that offer the window's command: the window's system menu (Qt's window: its
+// own context menu), and the grid's context menu (a right click on a row).
+enum class Menu { window, grid };
 
 // A control's place in the window's client area.
 struct Place {
@@ -53,6 +58,10 @@ class Screen {
   // Presses Enter on the next message box that opens, as the operator's keyboard would;
   // false when the toolkit has no keyboard.
   virtual bool press_enter_on_next_box() = 0;
+  // Opens a menu as the operator does and returns its items (UTF-8, separators left
+  // out); chooses the item `choose` when it is there, otherwise closes the menu. The
+  // in-memory window's menus hold its command alone.
+  virtual std::vector<std::string> open_menu(Menu menu, const std::string& choose) = 0;
 
   // Whether the toolkit draws the window: the in-memory window has no places, pictures,
   // keyboard or scrolling, and takes every row in at once.

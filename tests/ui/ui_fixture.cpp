@@ -30,6 +30,14 @@ void add_review_clients() {
   }
 }
 
+ArchiveInFolder::ArchiveInFolder()
+    : name(
+          "KL_001_20261217-203015_\xC4\x90ur\xC4\x91"
+          "a.zip"),  // "Đurđa"
+      choice{cp("Vrati klijenta iz arhive (Đurđa)"), folder.path(), cp("Arhive klijenata"), "KL_*.zip"} {
+  folder.write(name, "PK");
+}
+
 std::string cp(const char* utf8) { return rt::utf8_to_cp1250(utf8); }
 
 std::string shown_caption(const std::string& given) {

@@ -8,6 +8,8 @@
 
 #include "runtime/error/error.h"
 #include "runtime/values/value.h"
+#include "tests/support/temp_dir.h"
+#include "ui/boxes.h"
 
 namespace ui_testing {
 
@@ -34,6 +36,15 @@ std::string shown_caption(const std::string& given);
 
 // A client row {mark, name, number}.
 rt::Value client_row(long long mark, const std::string& name, const std::string& number);
+
+// A temporary folder holding one archive whose name has Croatian letters, and the file
+// choice that starts there.
+struct ArchiveInFolder {
+  ArchiveInFolder();
+  testing_support::TempDir folder;
+  std::string name;  // the archive's name, UTF-8
+  ui::FileChoice choice;
+};
 
 // Installs a handler that records every error record and returns; the previous handler
 // comes back at the end of the scope.

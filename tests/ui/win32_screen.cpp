@@ -84,25 +84,66 @@ std::wstring cell(int row, int column) {
   return text;
 }
 
-BOOL CALLBACK find_message_box(HWND candidate, LPARAM found) {
+// A shown window of this thread of the system's class `kind` ("#32770": a message box),
+// or nullptr.
+struct ShownWindow {
+  const wchar_t* kind;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK find_shown_window(HWND candidate, LPARAM search) {
+  auto& wanted = *reinterpret_cast<ShownWindow*>(search);
   wchar_t kind[16] = {};
   GetClassNameW(candidate, kind, 16);
-  if (!IsWindowVisible(candidate) || std::wstring(kind) != L"#32770") return TRUE;
-  *reinterpret_cast<HWND*>(found) = candidate;
+  if (!IsWindowVisible(candidate) || std::wstring(kind) != wanted.kind) return TRUE;
+  wanted.found = candidate;
   return FALSE;
+}
+
+HWND shown_window(const wchar_t* kind) {
+  ShownWindow search{kind};
+  EnumThreadWindows(GetCurrentThreadId(), find_shown_window, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // From a timer of the box's own message loop: Enter on the box as the keyboard gives it,
 // through the box's dialog navigation, once the box is open.
 void CALLBACK press_enter_on_box(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND box = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), find_message_box, reinterpret_cast<LPARAM>(&box));
+  HWND box = shown_window(L"#32770");
   if (box == nullptr) return;
   KillTimer(nullptr, timer);
   HWND focus = GetFocus();
   HWND target = focus != nullptr && (focus == box || IsChild(box, focus)) ? focus : box;
   PostMessageW(target, WM_KEYDOWN, VK_RETURN, 1);
   PostMessageW(target, WM_KEYUP, VK_RETURN, 1 | (1 << 30) | (1u << 31));
+}
+
+// The items of a menu as the operator reads them, each with its id.
+std::vector<std::pair<std::string, UINT>> menu_items(HMENU menu) {
+  std::vector<std::pair<std::string, UINT>> items;
+  for (const auto& [text, id] : ui::win32::menu_items(menu))
+    items.emplace_back(shown_caption(testing_support::narrow(text)), id);
+  return items;
+}
+
+// The popup menu open on this thread, read from a timer of its own loop, and the item
+// asked for chosen as the keyboard chooses it, or the menu closed.
+struct OpenPopup {
+  std::string choose;
+  std::vector<std::string> items;
+};
+OpenPopup* open_popup = nullptr;
+
+void CALLBACK read_popup_menu(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND popup = ui::win32::open_popup_menu();
+  if (popup == nullptr || open_popup == nullptr) return;
+  KillTimer(nullptr, timer);
+  int chosen = -1;
+  for (const auto& [text, id] : menu_items(ui::win32::popup_menu_items(popup))) {
+    open_popup->items.push_back(text);
+    if (text == open_popup->choose) chosen = static_cast<int>(open_popup->items.size()) - 1;
+  }
+  ui::win32::choose_in_popup_menu(popup, chosen);
 }
 
 // Runs the operator's part from a timer of the window's own message loop.
@@ -156,6 +197,21 @@ class Win32Screen final : public Screen {
     SetTimer(nullptr, 0, 20, press_enter_on_box);
     return true;
   }
+  // The system menu read where the system keeps it, and its item chosen as the system
+  // reports the choice; the grid's menu opened by a right click on its first row.
+  std::vector<std::string> open_menu(Menu menu, const std::string& choose) override {
+    if (menu == Menu::window) return choose_in_system_menu(choose);
+    OpenPopup popup{choose, {}};
+    open_popup = &popup;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, read_popup_menu);
+    POINT at = row_point(1);
+    ClientToScreen(grid(), &at);
+    // As a right click ends: the list view passes the message on to its window.
+    SendMessageW(grid(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid()), MAKELPARAM(at.x, at.y));
+    KillTimer(nullptr, timer);
+    open_popup = nullptr;
+    return popup.items;
+  }
 
   bool draws() const override { return true; }
   int scaled(int pixels) const override { return at_run_dpi(pixels); }
@@ -192,6 +248,14 @@ class Win32Screen final : public Screen {
   }
 
  private:
+  static std::vector<std::string> choose_in_system_menu(const std::string& choose) {
+    std::vector<std::string> items;
+    for (const auto& [text, id] : menu_items(GetSystemMenu(main_window(), FALSE))) {
+      items.push_back(text);
+      if (text == choose) SendMessageW(main_window(), WM_SYSCOMMAND, id, 0);
+    }
+    return items;
+  }
   static RECT outer() {
     RECT rect{};
     GetWindowRect(main_window(), &rect);

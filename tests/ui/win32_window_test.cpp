@@ -5,12 +5,17 @@
 #include <windows.h>
 // After <windows.h>, which they need.
 #include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "tests/support/seams.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wide.h"
 #include "tests/support/win32_access.h"
 #include "tests/ui/ui_fixture.h"
 #include "tests/ui/win32_capture.h"
@@ -320,6 +325,56 @@ TEST_F(Win32WindowTest, TheQuestionHasYesAndNoYesTheDefaultAndCroatianLetters) {
     EXPECT_EQ(seen.icon, LoadIconW(nullptr, IDI_QUESTION));
     EXPECT_EQ(seen.buttons, (std::vector<int>{IDYES, IDNO}));
     EXPECT_EQ(seen.default_button, IDYES);
+  }
+}
+
+// A path as Windows compares them: "\" for every separator, letters folded.
+std::wstring folded_path(std::wstring path) {
+  for (wchar_t& c : path) c = c == L'/' ? L'\\' : static_cast<wchar_t>(towlower(c));
+  return path;
+}
+
+// The system's own file dialog: its title, the filter under its name, started in the
+// folder asked for; the file typed in and opened comes back as system text, a cancel as
+// nothing; and the program's current folder, which its tables are opened under, stays.
+TEST_F(Win32WindowTest, TheFileDialogStartsInTheFolderAndGivesTheChosenFileOrNothing) {
+  const ui_testing::ArchiveInFolder archive;
+  const testing_support::TempDir& folder = archive.folder;
+  const std::string& name = archive.name;
+  const ui::FileChoice& choice = archive.choice;
+  wchar_t current_before[MAX_PATH] = {}, current_after[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current_before);
+  show();
+  std::wstring title, filter, shown_folder;
+  std::optional<std::string> chosen;
+  {
+    BoxAnswerer answerer([&](HWND dialog) {
+      title = window_text(dialog);
+      HWND types = GetDlgItem(dialog, cmb1);
+      wchar_t text[MAX_PATH] = {};
+      SendMessageW(types, CB_GETLBTEXT, SendMessageW(types, CB_GETCURSEL, 0, 0),
+                   reinterpret_cast<LPARAM>(text));
+      filter = text;
+      SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(text));
+      shown_folder = text;
+      // The whole path: a dialog in another folder still opens the file, and says so above.
+      std::wstring typed = testing_support::wide(folder / name);
+      std::replace(typed.begin(), typed.end(), L'/', L'\\');
+      SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(typed.c_str()));
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    chosen = ui::choose_file(choice);
+  }
+  GetCurrentDirectoryW(MAX_PATH, current_after);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(folded_path(testing_support::wide(*chosen)), folded_path(testing_support::wide(folder / name)));
+  EXPECT_EQ(title, L"Vrati klijenta iz arhive (\u0110ur\u0111a)");
+  EXPECT_EQ(filter, L"Arhive klijenata (KL_*.zip)");
+  EXPECT_EQ(folded_path(shown_folder), folded_path(testing_support::wide(folder.path())));
+  EXPECT_EQ(std::wstring(current_after), std::wstring(current_before));
+  {
+    BoxAnswerer answerer([](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(ui::choose_file(choice), std::nullopt);
   }
 }
 

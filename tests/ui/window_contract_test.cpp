@@ -7,6 +7,7 @@
 // large grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "runtime/error/errorsys.h"
@@ -220,6 +221,42 @@ TEST_P(WindowContract, TheCloseGuardKeepsTheWindowOpen) {
   EXPECT_GE(asked, 2);
 }
 
+int count_of(const std::vector<std::string>& items, const std::string& item) {
+  return static_cast<int>(std::count(items.begin(), items.end(), item));
+}
+
+// The window's command is in both of its menus, once, under the caption last given
+// (letters and "&" as they are), and nowhere while none is set; choosing it runs its
+// action once, from either menu.
+TEST_P(WindowContract, TheCommandIsInBothMenusUnderItsCaptionAndRunsWhenChosen) {
+  const std::string first = "Vrati klijenta iz arhive...", last = "Vrati Đurđu & Co iz arhive...";
+  const ui_testing::Menu menus[] = {ui_testing::Menu::window, ui_testing::Menu::grid};
+  std::vector<std::string> ran;
+  define();
+  activate([&] {
+    fill(2);
+    for (const ui_testing::Menu menu : menus) {
+      EXPECT_EQ(count_of(screen->open_menu(menu, first), first), 0) << "before any command";
+    }
+    ui::set_window_command("win1", cp(first.c_str()), [&] { ran.push_back("first"); });
+    ui::set_window_command("WIN1", cp(last.c_str()), [&] { ran.push_back("last"); });
+    for (const ui_testing::Menu menu : menus) {
+      const std::size_t before = ran.size();
+      const std::vector<std::string> items = screen->open_menu(menu, "");
+      EXPECT_EQ(count_of(items, last), 1) << static_cast<int>(menu);
+      EXPECT_EQ(count_of(items, first), 0) << static_cast<int>(menu) << ": replaced";
+      EXPECT_EQ(ran.size(), before) << "closing the menu chooses nothing";
+      screen->open_menu(menu, last);
+      EXPECT_EQ(ran.size(), before + 1) << static_cast<int>(menu);
+    }
+    ui::set_window_command("Win1", cp(last.c_str()), {});
+    for (const ui_testing::Menu menu : menus) {
+      EXPECT_EQ(count_of(screen->open_menu(menu, last), last), 0) << static_cast<int>(menu) << ": taken away";
+    }
+  });
+  EXPECT_EQ(ran, (std::vector<std::string>{"last", "last"}));
+}
+
 struct Misuse {
   const char* what;
   std::function<void()> call;
@@ -251,6 +288,8 @@ TEST_P(WindowContract, MisuseRaisesTheToolkitsErrorRecord) {
        "Control: Btn1 Of Win1 has no method additem. Program terminated."},
       {"unknown property", [] { ui::GETPROPERTY("Win1", "klijenti", "colour"); },
        "Control: Klijenti Of Win1 has no property colour. Program terminated."},
+      {"command of an undefined window", [] { ui::set_window_command("Win2", "Vrati", [] {}); },
+       "Window: Win2 is not defined. Program terminated."},
   };
   for (const Misuse& misuse : cases) {
     ErrorRecorder recorder;

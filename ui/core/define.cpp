@@ -45,7 +45,12 @@ void DEFINEWINDOW(const WindowDefinition& definition) {
   auto window = std::make_unique<core::Window>();
   window->definition = definition;
   core::Window* stable = window.get();
-  core::WindowHooks hooks{[stable] { return !stable->close_guard || stable->close_guard(); }};
+  core::WindowHooks hooks{[stable] { return !stable->close_guard || stable->close_guard(); },
+                          [stable] {
+                            // A copy: the command may replace itself while it runs.
+                            const Action command = stable->command;
+                            if (command) command();
+                          }};
   window->port = core::toolkit().create_window(definition, std::move(hooks));
   core::windows().push_back(std::move(window));
   core::window_being_defined() = stable;

@@ -203,4 +203,12 @@ void set_close_guard(std::string_view window, std::function<bool()> may_close) {
   if (target != nullptr) target->close_guard = std::move(may_close);
 }
 
+void set_window_command(std::string_view window, std::string caption, Action action) {
+  Window* target = core::window_named(window);
+  if (target == nullptr) return;
+  target->command = std::move(action);
+  target->command_caption = target->command ? std::move(caption) : std::string();
+  target->port->offer_command(target->command_caption);
+}
+
 }  // namespace ui

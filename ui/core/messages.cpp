@@ -71,6 +71,8 @@ bool wait_box(const std::string& text, const std::string& button_caption, const 
   return core::boxes().wait(box, poll);
 }
 
+std::optional<std::string> choose_file(const FileChoice& choice) { return core::boxes().choose_file(choice); }
+
 void PROCESSMESSAGES() { core::toolkit().process_messages(); }
 
 void EXITPROCESS() { os::end_process(exit_status() ? exit_status()() : 0); }

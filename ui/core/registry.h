@@ -58,6 +58,8 @@ struct Window {
   // Declared after the port so that they go first: control ports live in its widgets.
   std::vector<std::unique_ptr<Control>> controls;  // definition order, the tab order
   std::function<bool()> close_guard;
+  std::string command_caption;  // the window's command, offered while `command` is set
+  Action command;
   bool complete = false;  // ENDWINDOW done
 };
 

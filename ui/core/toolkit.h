@@ -54,7 +54,8 @@ struct ScreenArea {
 
 // What a window asks of the dispatch while it runs.
 struct WindowHooks {
-  std::function<bool()> may_close;  // the close guard's answer (true without a guard)
+  std::function<bool()> may_close;    // the close guard's answer (true without a guard)
+  std::function<void()> run_command;  // the window's command chosen (nothing without one)
 };
 
 class WindowPort {
@@ -67,6 +68,9 @@ class WindowPort {
   virtual std::unique_ptr<GridPort> add_grid(const GridDefinition& grid, const GridRows& rows) = 0;
   virtual std::unique_ptr<ButtonPort> add_button(const ButtonDefinition& button) = 0;
   virtual void end_definition() = 0;
+  // The window's command (see set_window_command) as its menus offer it: its caption
+  // (Windows-1250), or none for an empty caption. Choosing it calls hooks.run_command.
+  virtual void offer_command(const std::string& caption) = 0;
 
   virtual ScreenArea screen() const = 0;
   virtual int outer_width() const = 0;

@@ -53,6 +53,12 @@ void MemoryWindow::run_until_closed() {
   visible_ = false;
 }
 
+bool MemoryWindow::choose_command() {
+  if (command_.empty()) return false;
+  if (hooks_.run_command) hooks_.run_command();
+  return true;
+}
+
 bool MemoryWindow::close() {
   if (hooks_.may_close && !hooks_.may_close()) return false;
   visible_ = false;

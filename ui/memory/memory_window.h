@@ -67,6 +67,7 @@ class MemoryWindow final : public core::WindowPort {
   std::unique_ptr<core::GridPort> add_grid(const GridDefinition& grid, const core::GridRows& rows) override;
   std::unique_ptr<core::ButtonPort> add_button(const ButtonDefinition& button) override;
   void end_definition() override {}
+  void offer_command(const std::string& caption) override { command_ = caption; }
 
   core::ScreenArea screen() const override;
   int outer_width() const override { return width_; }
@@ -79,6 +80,9 @@ class MemoryWindow final : public core::WindowPort {
 
   // The operator's side.
   bool close();
+  const std::string& command() const { return command_; }
+  // Runs the command on offer; false when none is.
+  bool choose_command();
   bool visible() const { return visible_; }
   int left() const { return left_; }
   int top() const { return top_; }
@@ -91,6 +95,7 @@ class MemoryWindow final : public core::WindowPort {
   int left_, top_, width_, height_;
   bool visible_ = false;
   const MemoryControl* focus_ = nullptr;
+  std::string command_;  // the caption of the command on offer, "" for none
 };
 
 }  // namespace ui::memory

@@ -66,6 +66,16 @@ bool Operator::close() const {
   return port != nullptr && port->close();
 }
 
+std::string Operator::command() const {
+  MemoryWindow* port = window_port(window_);
+  return port == nullptr ? std::string() : port->command();
+}
+
+bool Operator::choose_command() const {
+  MemoryWindow* port = window_port(window_);
+  return port != nullptr && port->choose_command();
+}
+
 void Operator::post(std::function<void(const Operator&)> event) const {
   memory_toolkit().post([hands = *this, event = std::move(event)] { event(hands); });
 }

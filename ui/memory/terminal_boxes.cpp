@@ -57,4 +57,17 @@ bool TerminalBoxes::wait(const BoxRequest& box, const std::function<bool()>& pol
   }
 }
 
+std::optional<std::string> TerminalBoxes::choose_file(const FileChoice& choice) {
+  out_ << "[" << rt::cp1250_to_terminal(choice.title) << "]\n"
+       << rt::cp1250_to_terminal(choice.filter_name) << " ("
+       << rt::caret_notation(choice.pattern, rt::Controls::all) << "), "
+       << rt::caret_notation(choice.folder, rt::Controls::all) << "\n"
+       << "(> ) " << std::flush;
+  std::string line;
+  if (!std::getline(in_, line)) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty()) return std::nullopt;
+  return line;
+}
+
 }  // namespace ui::memory

@@ -1,9 +1,11 @@
 #include "ui/qt/qt_boxes.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -139,6 +141,19 @@ bool QtBoxes::wait(const BoxRequest& box, const std::function<bool()>& poll) {
   const bool done = dialog.exec() == QDialog::Accepted;
   rethrow_pending();
   return done;
+}
+
+std::optional<std::string> QtBoxes::choose_file(const FileChoice& choice) {
+  const QString filter = to_qt(choice.filter_name) + " (" + QString::fromStdString(choice.pattern) + ")";
+  QFileDialog dialog(box_owner(), to_qt(choice.title), QFile::decodeName(choice.folder.c_str()), filter);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  rethrow_pending();
+  if (!chosen) return std::nullopt;
+  // POSIX names are the system's bytes, which Qt decodes as the locale does.
+  return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
 }
 
 }  // namespace ui::qt

@@ -13,6 +13,8 @@ class QtBoxes final : public BoxResponder {
  public:
   BoxAnswer show(const BoxRequest& box) override;
   bool wait(const BoxRequest& box, const std::function<bool()>& poll) override;
+  // QFileDialog: the desktop's own dialog where the platform has one, Qt's otherwise.
+  std::optional<std::string> choose_file(const FileChoice& choice) override;
 
   static constexpr int poll_interval_ms = 25;
 };

@@ -5,6 +5,7 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <algorithm>
 
 #include "ui/qt/qt_actions.h"
@@ -83,6 +84,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   event->accept();
   if (on_closed) on_closed();
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+  if (command_.empty()) return event->ignore();
+  QMenu menu(this);
+  const QAction* command = menu.addAction(plain_caption(command_));
+  // The command runs once the menu has closed, from the window's own loop.
+  if (menu.exec(event->globalPos()) == command && hooks_.run_command) run_action(hooks_.run_command);
 }
 
 bool MainWindow::event(QEvent* event) {

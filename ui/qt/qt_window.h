@@ -4,6 +4,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 #include <functional>
+#include <string>
 
 #include "ui/core/toolkit.h"
 
@@ -24,10 +25,15 @@ class MainWindow final : public QWidget {
   void set_content(QSize content);
   // Closes the window without asking the close guard.
   void release();
+  // The command its context menu offers (Windows-1250), "" for none.
+  void offer_command(std::string caption) { command_ = std::move(caption); }
   std::function<void()> on_closed;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The window's context menu, also for its grid, its picture and its buttons, which
+  // leave the event to it: the command on offer, and nothing while there is none.
+  void contextMenuEvent(QContextMenuEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -37,6 +43,7 @@ class MainWindow final : public QWidget {
   QSize content_;
   core::WindowHooks hooks_;
   bool releasing_ = false;
+  std::string command_;
 };
 
 class QtWindow final : public core::WindowPort {
@@ -48,6 +55,7 @@ class QtWindow final : public core::WindowPort {
   std::unique_ptr<core::GridPort> add_grid(const GridDefinition& grid, const core::GridRows& rows) override;
   std::unique_ptr<core::ButtonPort> add_button(const ButtonDefinition& button) override;
   void end_definition() override;
+  void offer_command(const std::string& caption) override { widget_->offer_command(caption); }
 
   core::ScreenArea screen() const override;
   int outer_width() const override { return outer_.width(); }

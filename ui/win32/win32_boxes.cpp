@@ -1,5 +1,11 @@
 #include "ui/win32/win32_boxes.h"
 
+#include <commdlg.h>
+
+#include <vector>
+
+// The layer's own conversions between system text and the system's UTF-16 names.
+#include "runtime/os/win32/win32_internal.h"
 #include "ui/core/kept_exception.h"
 #include "ui/core/registry.h"
 #include "ui/win32/win32_text.h"
@@ -69,6 +75,33 @@ BoxAnswer Win32Boxes::show(const BoxRequest& box) {
 
 bool Win32Boxes::wait(const BoxRequest& box, const std::function<bool()>& poll) {
   return run_wait_box(box_owner(), box, poll, poll_interval_ms);
+}
+
+std::optional<std::string> Win32Boxes::choose_file(const FileChoice& choice) {
+  // The filter: pairs of a shown name and its patterns, each ended by a NUL, the last
+  // pair by a second one.
+  std::wstring filter = to_wide(choice.filter_name + " (" + choice.pattern + ")");
+  filter += L'\0';
+  filter += os::win32::wide_with_replacement(choice.pattern);
+  filter += L'\0';
+  const std::wstring folder = os::win32::wide_with_replacement(choice.folder);
+  const std::wstring title = to_wide(choice.title);
+  std::vector<wchar_t> chosen(32768, L'\0');  // the longest path Windows has
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = box_owner();
+  dialog.lpstrFilter = filter.c_str();  // c_str() adds the last NUL
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = chosen.data();
+  dialog.nMaxFile = static_cast<DWORD>(chosen.size());
+  dialog.lpstrInitialDir = folder.c_str();
+  dialog.lpstrTitle = title.c_str();
+  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
+                 OFN_DONTADDTORECENT;
+  const BOOL opened = GetOpenFileNameW(&dialog);
+  core::rethrow_kept_exception();
+  if (!opened) return std::nullopt;
+  return os::win32::system_text(chosen.data());
 }
 
 }  // namespace ui::win32

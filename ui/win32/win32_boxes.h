@@ -15,6 +15,8 @@ class Win32Boxes final : public BoxResponder {
  public:
   BoxAnswer show(const BoxRequest& box) override;
   bool wait(const BoxRequest& box, const std::function<bool()>& poll) override;
+  // GetOpenFileNameW: the system's own dialog, in the explorer style.
+  std::optional<std::string> choose_file(const FileChoice& choice) override;
 
   static constexpr int poll_interval_ms = 25;
 };

@@ -1,6 +1,7 @@
 #include "ui/win32/win32_window.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include "ui/boxes.h"
 #include "ui/core/toolkit.h"
@@ -110,6 +111,18 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_CLOSE:
       close_asked();
       return 0;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) == command_id) {
+        if (!command_.empty()) run_action(hooks_.run_command);
+        return 0;
+      }
+      break;
+    case WM_CONTEXTMENU:
+      if (!command_.empty() && is_grid(reinterpret_cast<HWND>(wparam))) {
+        show_command_menu(reinterpret_cast<HWND>(wparam), lparam);
+        return 0;
+      }
+      break;
     case WM_ACTIVATE:
       // The focus comes back to the control that had it, after a box or another program.
       if (LOWORD(wparam) == WA_INACTIVE) {
@@ -131,6 +144,38 @@ void Win32Window::close_asked() {
   if (hooks_.may_close) run_action([&] { allowed = hooks_.may_close(); });
   // A wait box inside the window ends first: its button gives up the wait.
   if (allowed && !holds_wait_box(window_)) hide();
+}
+
+void Win32Window::offer_command(const std::string& caption) {
+  command_ = caption;
+  GetSystemMenu(window_, TRUE);  // the system's own menu again, without a former command
+  if (caption.empty()) return;
+  HMENU menu = GetSystemMenu(window_, FALSE);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, command_id, plain_caption(caption).c_str());
+}
+
+bool Win32Window::is_grid(HWND control) const {
+  for (const auto& [id, grid] : grids_) {
+    if (grid->handle() == control) return true;
+  }
+  return false;
+}
+
+void Win32Window::show_command_menu(HWND grid, LPARAM where) {
+  POINT at{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+  if (at.x == -1 && at.y == -1) {  // the menu key: at the grid's top left corner
+    at = {0, 0};
+    ClientToScreen(grid, &at);
+  }
+  HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return;
+  AppendMenuW(menu, MF_STRING, command_id, plain_caption(command_).c_str());
+  const auto chosen = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
+  DestroyMenu(menu);
+  // The command runs once the menu has closed.
+  if (chosen == command_id) run_action(hooks_.run_command);
 }
 
 void Win32Window::hide() {

@@ -27,6 +27,8 @@ class Win32Window final : public core::WindowPort {
   std::unique_ptr<core::GridPort> add_grid(const GridDefinition& grid, const core::GridRows& rows) override;
   std::unique_ptr<core::ButtonPort> add_button(const ButtonDefinition& button) override;
   void end_definition() override {}
+  // In the system menu, after a separator, and in the grid's context menu.
+  void offer_command(const std::string& caption) override;
 
   core::ScreenArea screen() const override;
   int outer_width() const override { return width_; }
@@ -38,11 +40,17 @@ class Win32Window final : public core::WindowPort {
   void release() override { hide(); }
 
   HWND handle() const { return window_; }
+  // The id of the window's command in its menus (WM_SYSCOMMAND's low four bits are the
+  // system's, so it is a multiple of 16, below the system's own commands).
+  static constexpr UINT command_id = 0x0A10;
 
  private:
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   void close_asked();
+  // The grid's context menu at a point of the screen (-1, -1: from the keyboard).
+  void show_command_menu(HWND grid, LPARAM where);
+  bool is_grid(HWND control) const;
   void hide();
   int next_id() { return first_control_id + static_cast<int>(grids_.size() + buttons_.size()); }
 
@@ -56,6 +64,7 @@ class Win32Window final : public core::WindowPort {
   // Shared with the running loop, which may outlive this port: the windows can be
   // released from inside one of their own actions (the fatal error report).
   std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
+  std::string command_;        // the command on offer, "" for none
   HWND focus_kept_ = nullptr;  // the control that had the focus when the window went inactive
   // Non-owning: the ports belong to the dispatch and go before the window does.
   std::vector<std::pair<int, Win32Grid*>> grids_;
