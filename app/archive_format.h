@@ -63,7 +63,7 @@ struct Contents {
   std::string client_name;  // UTF-8
   os::LocalDateTime written;
   std::string station, user, program;  // UTF-8; program: "delvoka 1.1"
-  std::vector<ListedFile> files;       // every file entry (folders are not listed)
+  std::vector<ListedFile> files;       // every file of the client's folders (not klijent.dbf)
 };
 
 // The text of sadrzaj.txt. Every value and name is written with the bytes below 32,

@@ -142,7 +142,8 @@ archive_format::Contents contents_of(const rt::Number& client, const std::string
   contents.user = rt::cp1250_to_utf8(rt::GETENV("USERNAME"));
   contents.program = std::string("delvoka ") + version;
   for (const zip::ManifestEntry& entry : written) {
-    if (entry.info.kind != zip::EntryKind::file) continue;
+    // The list is of the client's folders' files; klijent.dbf is the archive's own.
+    if (entry.info.kind != zip::EntryKind::file || entry.info.name == archive_format::record_entry) continue;
     contents.files.push_back({entry.info.name, entry.size, entry.info.modified.local, entry.crc32});
   }
   return contents;

@@ -123,7 +123,8 @@ class PurgeWithArchiveTest : public app_testing::PurgeTest {
 
 // Each purged client's archive holds its folders (files with their bytes, second and
 // read-only attribute; empty folders kept), its record as a one-record table of the
-// client table's bytes, and a sadrzaj.txt that lists every file with its size and CRC.
+// client table's bytes, and a sadrzaj.txt that lists every file of the client's folders
+// with its size and CRC.
 TEST_F(PurgeWithArchiveTest, EveryPurgedClientLeavesAnArchiveOfExactlyWhatWent) {
   write_client_table({{1, "Prvi", true}, {2, "Drugi d.o.o.", true}, {3, "Treći", true}, {4, "Četvrti"}});
   std::map<long long, Archive> expected;
@@ -177,7 +178,8 @@ TEST_F(PurgeWithArchiveTest, EveryPurgedClientLeavesAnArchiveOfExactlyWhatWent) 
     for (const format::ListedFile& file : parsed.contents->files)
       listed[file.entry] = {file.size, file.crc32};
     for (const auto& [entry, what] : *archive)
-      if (!what.folder && entry != format::contents_entry) held[entry] = {what.bytes.size(), what.crc};
+      if (!what.folder && entry != format::contents_entry && entry != format::record_entry)
+        held[entry] = {what.bytes.size(), what.crc};
     EXPECT_EQ(listed, held);
   }
   EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{4, "Četvrti"}}));
