@@ -2,11 +2,13 @@
 // before its question, and every archive it leaves read by four unzippers that share no
 // code with the writer (POSIX: the readers are this host's programs).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "runtime/text/codepage.h"
 #include "tests/app/console_fixture.h"
 #include "tests/support/child.h"
 
@@ -155,6 +157,41 @@ TEST_F(ConsoleTest, ArchiveOptionsThatContradictOrLackAFolderAreRefused) {
     run(request, 64);
   EXPECT_FALSE(tree.exists("DATA/klijenti.bck")) << "nothing ran";
   EXPECT_FALSE(tree.exists("ARHIVA"));
+}
+
+// The archive folder on a file system that fills up: a small tmpfs of the test's own, in
+// a mount namespace of its own (root only). The client whose archive does not fit loses
+// nothing and leaves no archive, whole or half written; the run goes on with the next.
+TEST_F(ConsoleTest, AFullArchiveDiskKeepsTheClientWhoseArchiveDoesNotFit) {
+  if (geteuid() != 0) GTEST_SKIP() << "a tmpfs of the test's own needs root";
+  std::filesystem::remove(tree / "Delvoka.ini");  // archives on
+  write_client_table({{1, "Prvi", true}, {2, "Drugi", true}});
+  std::string noise(256 << 10, '\0');
+  std::uint32_t state = 12345;
+  for (char& byte : noise) byte = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  tree.write("DATA/FIZO/KL_001/velika.dbf", noise);  // deflate cannot make it fit in 64 KiB
+  tree.write("DATA/MORV/KL_002/mala.txt", "2");
+  tree.make_dirs("mala");
+  ChildProcess purge({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                      "mount -t tmpfs -o size=64k delvoka-full \"$0\" || exit 99; \"$@\"; status=$?; "
+                      "echo '== ARHIVA'; ls -A \"$0\"; exit $status",
+                      tree / "mala", console,
+                      "--purge", "--yes", "--archive-dir", tree / "mala"},
+                     {{"LC_ALL", testing_support::console_language}}, tree.path());
+  const std::string output = purge.read_all();
+  EXPECT_EQ(purge.wait(), 2) << output;  // a marked client is left
+  const std::string log = rt::cp1250_to_utf8(tree.read("Delvoka.log"));
+  EXPECT_NE(log.find("Klijent:1 Prvi nije arhiviran: disk je pun; mape se ne brišu"), std::string::npos) << log;
+  EXPECT_TRUE(tree.read("DATA/FIZO/KL_001/velika.dbf") == noise);  // 256 KiB: not printed
+  EXPECT_FALSE(tree.exists("DATA/MORV/KL_002"));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}}));
+  // The tmpfs goes with its namespace: what the run left in it was listed before.
+  const std::size_t listed = output.find("== ARHIVA\n");
+  ASSERT_NE(listed, std::string::npos) << output;
+  const std::string left = output.substr(listed + 10);
+  EXPECT_TRUE(left.starts_with("KL_002_") && left.ends_with("_Drugi.zip\n") &&
+              left.find('\n') == left.size() - 1)
+      << left;
 }
 
 }  // namespace
