@@ -100,16 +100,24 @@ std::uintmax_t folder_bytes(const std::string& folder) {
 }
 
 void purge_against_script(const std::string& ours, const std::string& theirs) {
+  // Counted after each run: the next run's preparation empties both archive folders.
+  std::uintmax_t our_bytes = 0, their_bytes = 0;
   const bench::Timing timing = bench::compare(
-      3, [&] { console(ours, {"--purge", "--yes"}, "delvoka-console --purge --yes"); },
-      [&] { script_purge(theirs); },
+      3,
+      [&] {
+        console(ours, {"--purge", "--yes"}, "delvoka-console --purge --yes");
+        our_bytes = folder_bytes(ours + "/ARHIVA");
+      },
+      [&] {
+        script_purge(theirs);
+        their_bytes = folder_bytes(theirs + "/ARHIVA");
+      },
       [&] {
         lay_out(ours, false);
         lay_out(theirs, true);
         sync();
       });
   bench::report("purge run with archives, 50 of 999 clients", timing, "zip -r -6 + rm -rf + python3-dbf pack");
-  const std::uintmax_t our_bytes = folder_bytes(ours + "/ARHIVA"), their_bytes = folder_bytes(theirs + "/ARHIVA");
   std::printf("archive bytes: %ju against zip -r -6's %ju, ratio %.3f\n", our_bytes, their_bytes,
               static_cast<double>(our_bytes) / static_cast<double>(their_bytes));
 }
