@@ -228,6 +228,35 @@ class FileHandle {
 
 using File = std::unique_ptr<FileHandle>;
 
+// Forwards every call to another open file; tests derive from it and override the calls
+// they want to observe or fail.
+class FileWrapper : public FileHandle {
+ public:
+  explicit FileWrapper(File target) : target_(std::move(target)) {}
+  Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t n) override {
+    return target_->read_at(offset, buffer, n);
+  }
+  Result<std::size_t> write_at(std::uint64_t offset, const void* data, std::size_t n) override {
+    return target_->write_at(offset, data, n);
+  }
+  Result<std::uint64_t> size() override { return target_->size(); }
+  WinCode truncate(std::uint64_t new_size) override { return target_->truncate(new_size); }
+  WinCode flush() override { return target_->flush(); }
+  WinCode lock(std::uint64_t start, std::uint64_t length, LockWait wait) override {
+    return target_->lock(start, length, wait);
+  }
+  WinCode unlock(std::uint64_t start, std::uint64_t length) override { return target_->unlock(start, length); }
+  bool opened_shared() const override { return target_->opened_shared(); }
+  Result<FileId> id() const override { return target_->id(); }
+  Result<std::unique_ptr<MappedBytes>> map(std::size_t size) override { return target_->map(size); }
+
+ protected:
+  FileHandle& target() { return *target_; }
+
+ private:
+  File target_;
+};
+
 class FolderHandle;
 using Folder = std::unique_ptr<FolderHandle>;
 

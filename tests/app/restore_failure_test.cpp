@@ -32,29 +32,16 @@ bool spend(auto& left, std::int64_t amount = 1) {
   return true;
 }
 
-class FaultyFile final : public os::FileHandle {
+class FaultyFile final : public os::FileWrapper {
  public:
-  FaultyFile(os::File target, Faults& faults) : target_(std::move(target)), faults_(faults) {}
-  os::Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t n) override {
-    return target_->read_at(offset, buffer, n);
-  }
+  FaultyFile(os::File target, Faults& faults) : os::FileWrapper(std::move(target)), faults_(faults) {}
   os::Result<std::size_t> write_at(std::uint64_t offset, const void* data, std::size_t n) override {
     if (!spend(faults_.bytes, static_cast<std::int64_t>(n)))
       return os::Result<std::size_t>::failure(os::code::disk_full);
-    return target_->write_at(offset, data, n);
+    return target().write_at(offset, data, n);
   }
-  os::Result<std::uint64_t> size() override { return target_->size(); }
-  os::WinCode truncate(std::uint64_t size) override { return target_->truncate(size); }
-  os::WinCode flush() override { return target_->flush(); }
-  os::WinCode lock(std::uint64_t s, std::uint64_t l, os::LockWait w) override {
-    return target_->lock(s, l, w);
-  }
-  os::WinCode unlock(std::uint64_t s, std::uint64_t l) override { return target_->unlock(s, l); }
-  bool opened_shared() const override { return target_->opened_shared(); }
-  os::Result<os::FileId> id() const override { return target_->id(); }
 
  private:
-  os::File target_;
   Faults& faults_;
 };
 

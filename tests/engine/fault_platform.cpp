@@ -4,31 +4,30 @@ namespace engine_test {
 
 namespace {
 
-class FaultFile final : public os::FileHandle {
+class FaultFile final : public os::FileWrapper {
  public:
   FaultFile(os::File inner, std::shared_ptr<FileCalls> calls)
-      : inner_(std::move(inner)), calls_(std::move(calls)) {}
+      : os::FileWrapper(std::move(inner)), calls_(std::move(calls)) {}
 
   os::Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t n) override {
     ++calls_->reads;
-    return inner_->read_at(offset, buffer, n);
+    return target().read_at(offset, buffer, n);
   }
   os::Result<std::size_t> write_at(std::uint64_t offset, const void* data, std::size_t n) override {
     ++calls_->writes;
     if (calls_->fail_write > 0 && ++calls_->writes_since_armed == calls_->fail_write) {
-      if (calls_->torn) inner_->write_at(offset, data, n / 2);
+      if (calls_->torn) target().write_at(offset, data, n / 2);
       return os::Result<std::size_t>::failure(calls_->failure);
     }
-    return inner_->write_at(offset, data, n);
+    return target().write_at(offset, data, n);
   }
-  os::Result<std::uint64_t> size() override { return inner_->size(); }
   os::WinCode truncate(std::uint64_t new_size) override {
     ++calls_->truncates;
-    return inner_->truncate(new_size);
+    return target().truncate(new_size);
   }
   os::WinCode flush() override {
     ++calls_->flushes;
-    return inner_->flush();
+    return target().flush();
   }
   os::WinCode lock(std::uint64_t start, std::uint64_t length, os::LockWait wait) override {
     ++calls_->locks;
@@ -37,18 +36,14 @@ class FaultFile final : public os::FileHandle {
       if (since >= calls_->fail_lock && since - calls_->fail_lock < calls_->failing_locks)
         return calls_->failure;
     }
-    return inner_->lock(start, length, wait);
+    return target().lock(start, length, wait);
   }
   os::WinCode unlock(std::uint64_t start, std::uint64_t length) override {
     ++calls_->unlocks;
-    return inner_->unlock(start, length);
+    return target().unlock(start, length);
   }
-  bool opened_shared() const override { return inner_->opened_shared(); }
-  os::Result<os::FileId> id() const override { return inner_->id(); }
-  os::Result<std::unique_ptr<os::MappedBytes>> map(std::size_t size) override { return inner_->map(size); }
 
  private:
-  os::File inner_;
   std::shared_ptr<FileCalls> calls_;
 };
 

@@ -409,13 +409,13 @@ void flip(std::uint64_t at, std::uint64_t offset, unsigned char* bytes, std::siz
   if (at >= offset && at - offset < n) bytes[at - offset] ^= 1;
 }
 
-class CorruptingFile final : public os::FileHandle {
+class CorruptingFile final : public os::FileWrapper {
  public:
   CorruptingFile(os::File inner, const CorruptingPlatform& faults)
-      : inner_(std::move(inner)), faults_(faults) {}
+      : os::FileWrapper(std::move(inner)), faults_(faults) {}
 
   os::Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t n) override {
-    auto got = inner_->read_at(offset, buffer, n);
+    auto got = target().read_at(offset, buffer, n);
     if (got.ok()) flip(faults_.read_flip_at, offset, static_cast<unsigned char*>(buffer), got.value());
     return got;
   }
@@ -423,24 +423,13 @@ class CorruptingFile final : public os::FileHandle {
     std::vector<unsigned char> changed(static_cast<const unsigned char*>(data),
                                        static_cast<const unsigned char*>(data) + n);
     flip(faults_.written_flip_at, offset, changed.data(), n);
-    return inner_->write_at(offset, changed.data(), n);
+    return target().write_at(offset, changed.data(), n);
   }
-  os::Result<std::uint64_t> size() override { return inner_->size(); }
-  os::WinCode truncate(std::uint64_t new_size) override { return inner_->truncate(new_size); }
   os::WinCode flush() override {
-    return faults_.flush_failure != 0 ? faults_.flush_failure : inner_->flush();
+    return faults_.flush_failure != 0 ? faults_.flush_failure : target().flush();
   }
-  os::WinCode lock(std::uint64_t start, std::uint64_t length, os::LockWait wait) override {
-    return inner_->lock(start, length, wait);
-  }
-  os::WinCode unlock(std::uint64_t start, std::uint64_t length) override {
-    return inner_->unlock(start, length);
-  }
-  bool opened_shared() const override { return inner_->opened_shared(); }
-  os::Result<os::FileId> id() const override { return inner_->id(); }
 
  private:
-  os::File inner_;
   const CorruptingPlatform& faults_;
 };
 
