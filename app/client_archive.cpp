@@ -14,6 +14,7 @@
 #include "runtime/os/os.h"
 #include "runtime/text/codepage.h"
 #include "runtime/values/routines.h"
+#include "runtime/zip/reader.h"
 #include "runtime/zip/writer.h"
 
 namespace delvoka {
@@ -187,6 +188,17 @@ std::optional<std::string> restore_refusal(zip::ArchiveWriter& writer, const rt:
   return texts().archive_not_restorable + check.refusal;
 }
 
+// The restore opens an archive within the reader's bounds, which stop a ZIP bomb before
+// it inflates; an archive of ours beyond them (files of zeros so large that the whole
+// inflates over a thousandfold) would be refused, so its client stays.
+std::optional<std::string> beyond_restore_bounds(const std::string& path) {
+  auto file = os::platform().open_file(path, os::Access::read, os::Share::shared, os::Disposition::open_existing);
+  if (!file.ok()) return failure_text(zip::io_failure(file.code()));
+  auto reader = zip::ArchiveReader::open(*file.value());
+  if (reader.ok()) return std::nullopt;
+  return texts().archive_not_restorable + reader.failure().describe();
+}
+
 }  // namespace
 
 ClientArchive archive_client(const std::string& folder, const rt::Number& client, const std::string& name) {
@@ -218,6 +230,12 @@ ClientArchive archive_client(const std::string& folder, const rt::Number& client
   auto finished = writer.value()->finish();
   if (!finished.ok()) {
     archive.failure = failure_text(finished.failure());
+    return archive;
+  }
+  const std::string path = folder + "\\" + file_name;
+  if (std::optional<std::string> beyond = beyond_restore_bounds(path)) {
+    os::platform().delete_file(path);  // no restore would take it: nothing of it stays
+    archive.failure = *beyond;
     return archive;
   }
   archive.file_name = file_name;

@@ -358,29 +358,12 @@ TEST_F(PurgeWithArchiveTest, SettingsSwitchArchivesOff) {
 }
 
 // A file on a disk that is full: every write fails with 112.
-class FullDiskFile final : public os::FileHandle {
+class FullDiskFile final : public os::FileWrapper {
  public:
-  explicit FullDiskFile(os::File real) : real_(std::move(real)) {}
-  os::Result<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t n) override {
-    return real_->read_at(offset, buffer, n);
-  }
+  using os::FileWrapper::FileWrapper;
   os::Result<std::size_t> write_at(std::uint64_t, const void*, std::size_t) override {
     return os::Result<std::size_t>::failure(os::code::disk_full);
   }
-  os::Result<std::uint64_t> size() override { return real_->size(); }
-  os::WinCode truncate(std::uint64_t new_size) override { return real_->truncate(new_size); }
-  os::WinCode flush() override { return real_->flush(); }
-  os::WinCode lock(std::uint64_t start, std::uint64_t length, os::LockWait wait) override {
-    return real_->lock(start, length, wait);
-  }
-  os::WinCode unlock(std::uint64_t start, std::uint64_t length) override {
-    return real_->unlock(start, length);
-  }
-  bool opened_shared() const override { return real_->opened_shared(); }
-  os::Result<os::FileId> id() const override { return real_->id(); }
-
- private:
-  os::File real_;
 };
 
 // The tool's platform, with the archive of one client on a full disk, or one file of a
@@ -459,6 +442,35 @@ INSTANTIATE_TEST_SUITE_P(
                       ArchiveFailureCase{"FileCannotBeRead", nullptr,
                                          "ne mogu pročitati TUMBRELA/KL_001/tajna.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file of zeros so large that its client's whole archive inflates over a thousandfold:
+// the restore takes such an archive for a ZIP bomb and refuses it, so the client keeps
+// everything and no archive of it is left.
+TEST_F(PurgeWithArchiveTest, AnArchiveTheRestoreWouldTakeForABombKeepsTheClient) {
+  write_client_table({{1, "Prvi", true}, {2, "Drugi", true}});
+  tree.make_dirs("DATA/TUMBRELA/KL_001");
+  {
+    auto zeros = os::platform().open_file(tree / "DATA/TUMBRELA/KL_001/nule.dbf", os::Access::read_write,
+                                          os::Share::shared, os::Disposition::create_always);
+    ASSERT_TRUE(zeros.ok());
+    ASSERT_EQ(zeros.value()->truncate(std::uint64_t{256} << 20), os::code::ok);
+  }
+  client_file("TUMBRELA/KL_002/b.txt", "2");
+  boxes.queue_answer(true);
+
+  purge();
+
+  const std::vector<std::string> lines = log_utf8();
+  const std::string kept = stamped("Klijent:1 Prvi nije arhiviran: klijent se iz arhive ne bi mogao vratiti: "
+                                   "compression ratio too high");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(kept); }),
+            1)
+      << testing::PrintToString(lines);
+  EXPECT_TRUE(logged("Klijent:2 Drugi je pobrisan, arhiva " + archive_of(2, "Drugi")));
+  EXPECT_EQ(read_client_table(), (std::vector<ClientInTable>{{1, "Prvi", true}}));
+  EXPECT_EQ(std::filesystem::file_size(tree / "DATA/TUMBRELA/KL_001/nule.dbf"), std::uint64_t{256} << 20);
+  EXPECT_EQ(archives(), std::vector<std::string>{archive_of(2, "Drugi")});
+}
 
 // An archive is never replaced: a second archive of a client within the same second (a
 // run started again at once after one that was cut short) takes the next second's name.
