@@ -5,6 +5,7 @@
 #include "app/texts.h"
 #include "runtime/os/os.h"
 #include "runtime/text/ascii.h"
+#include "runtime/text/codepage.h"
 #include "runtime/values/routines.h"
 
 namespace delvoka {
@@ -35,7 +36,16 @@ std::string trimmed(std::string_view text) {
 
 SettingsRead refused_line(const std::string& file, std::size_t number, const std::string& line) {
   return {std::nullopt, texts().settings_bad_line + os::display_name(file) + texts().settings_line_number +
-                            std::to_string(number) + ": " + line + texts().purge_not_started};
+                            std::to_string(number) + ": " + rt::utf8_to_cp1250(line) + texts().purge_not_started};
+}
+
+// The file's text in UTF-8. Notepad saves it as UTF-8, with or without a byte order
+// mark, or in the system's 8-bit code page, Windows-1250 in a Croatian office: text that
+// is not UTF-8 can only be that.
+std::string settings_text(std::string_view bytes) {
+  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+  if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());
+  return rt::is_utf8(bytes) ? std::string(bytes) : rt::cp1250_to_utf8(bytes);
 }
 
 SettingsRead unreadable(const std::string& file) {
@@ -61,7 +71,8 @@ void override_archive_settings(const ArchiveOverride& override_for_run) {
   override_in_force = override_for_run;
 }
 
-SettingsRead parse_archive_settings(const std::string& text, const std::string& file) {
+SettingsRead parse_archive_settings(const std::string& bytes, const std::string& file) {
+  const std::string text = settings_text(bytes);
   ArchiveSettings settings{true, resolved_folder(std::string(archive_format::default_folder))};
   bool in_archive_section = false;
   std::size_t number = 0;

@@ -8,7 +8,8 @@
 //   ; 1 writes archives, 0 purges as the tool always did
 //   Ukljucena=1
 //
-// A comment has a line of its own: after a value it would be part of the value.//
+// A comment has a line of its own: after a value it would be part of the value.
+//
 // A missing file, or one without the section, means archives on, in ARHIVA beside
 // DATA. Blank lines, comments (";" or "#") and other sections are passed over; anything
 // else the file holds is refused, never guessed at: a purge does not start on a setting
@@ -46,7 +47,8 @@ void override_archive_settings(const ArchiveOverride& override_for_run);
 // An override does not excuse a malformed file: it is refused all the same.
 SettingsRead read_archive_settings();
 
-// Parses the text of a settings file (`file` names it in the refusal).
-SettingsRead parse_archive_settings(const std::string& text, const std::string& file);
+// Parses the bytes of a settings file (`file` names it in the refusal): UTF-8, with or
+// without a byte order mark, or else Windows-1250.
+SettingsRead parse_archive_settings(const std::string& bytes, const std::string& file);
 
 }  // namespace delvoka

@@ -194,7 +194,7 @@ std::string contents_disagreement(const archive_format::Contents& contents,
 }
 
 std::string shown_entry(const zip::Entry& entry) {
-  return zip::is_utf8(entry.name) ? rt::utf8_to_cp1250(entry.name) : entry.name;
+  return rt::is_utf8(entry.name) ? rt::utf8_to_cp1250(entry.name) : entry.name;
 }
 
 }  // namespace delvoka

@@ -45,6 +45,10 @@ std::string caret_notation(std::string_view text, Controls which);
 // UTF-8 to Windows-1250; a character the code page lacks becomes "?".
 std::string utf8_to_cp1250(std::string_view text);
 
+// Whether bytes are well-formed UTF-8: no overlong forms, surrogates or code points
+// beyond U+10FFFF.
+bool is_utf8(std::string_view bytes);
+
 // Appends the UTF-8 form of one code point.
 void append_utf8(std::string& out, char32_t code_point);
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "runtime/text/codepage.h"
+
 namespace zip {
 
 namespace {
@@ -20,7 +22,7 @@ unsigned byte_hazards(std::string_view raw, bool utf8) {
   }
   // Without the flag the name is in IBM code page 437, which no file system here takes
   // as it stands.
-  if (high && (!utf8 || !is_utf8(raw))) hazards |= hazard_not_utf8;
+  if (high && (!utf8 || !rt::is_utf8(raw))) hazards |= hazard_not_utf8;
   return hazards;
 }
 
@@ -31,40 +33,7 @@ unsigned component_hazards(const std::string& component) {
   return 0;
 }
 
-// What a UTF-8 lead byte starts: the sequence's length (0 for a byte that starts none)
-// and the smallest code point that length may carry, below which the form is overlong.
-struct Sequence {
-  int length;
-  std::uint32_t smallest;
-};
-
-Sequence sequence_of(unsigned char lead) {
-  if (lead < 0x80) return {1, 0};
-  if ((lead & 0xE0) == 0xC0) return {2, 0x80};
-  if ((lead & 0xF0) == 0xE0) return {3, 0x800};
-  if ((lead & 0xF8) == 0xF0) return {4, 0x10000};
-  return {0, 0};
-}
-
 }  // namespace
-
-bool is_utf8(std::string_view bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    const auto [length, smallest] = sequence_of(lead);
-    if (length == 0 || bytes.size() - at < static_cast<std::size_t>(length)) return false;
-    std::uint32_t point = length == 1 ? lead : lead & (0x7Fu >> length);
-    for (int n = 1; n < length; ++n) {
-      const auto next = static_cast<unsigned char>(bytes[at + n]);
-      if ((next & 0xC0) != 0x80) return false;
-      point = (point << 6) | (next & 0x3Fu);
-    }
-    if (point < smallest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
-    at += static_cast<std::size_t>(length);
-  }
-  return true;
-}
 
 NameCheck check_name(std::string_view raw, bool utf8) {
   NameCheck check;

@@ -31,10 +31,6 @@ struct NameCheck {
 // Splits a raw entry name; `utf8` is the entry's UTF-8 flag (general purpose bit 11).
 NameCheck check_name(std::string_view raw, bool utf8);
 
-// Whether bytes are well-formed UTF-8: no overlong forms, surrogates or code points
-// beyond U+10FFFF.
-bool is_utf8(std::string_view bytes);
-
 // Hazard bits as words ("absolute, ..") for messages.
 std::string hazard_names(unsigned hazards);
 

@@ -331,20 +331,40 @@ INSTANTIATE_TEST_SUITE_P(
             "Neispravan redak u datoteci @\\Delvoka.ini, redak 1: [Arhiva. Brisanje nije pokrenuto."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Settings the office may write: where the archives go, or none at all. Other sections
-// belong to other settings; names and keys are taken in any case, blanks around them.
-TEST_F(PurgeWithArchiveTest, SettingsNameTheFolder) {
+// Settings the office may write: where the archives go. Other sections belong to other
+// settings; names and keys are taken in any case, blanks around them; the file as
+// Notepad saves it, in UTF-8 with or without a byte order mark, or in Windows-1250.
+struct FolderSetting {
+  const char* name;
+  const char* settings;
+  const char* folder;  // where the archives go, UTF-8
+};
+void PrintTo(const FolderSetting& c, std::ostream* out) { *out << c.name; }
+
+class SettingsFolderTest : public PurgeWithArchiveTest, public ::testing::WithParamInterface<FolderSetting> {};
+
+TEST_P(SettingsFolderTest, NamesTheFolder) {
   write_client_table({{1, "Prvi", true}, {2, "Drugi", true}});
   client_file("TUMBRELA/KL_001/a.txt", "1");
   client_file("TUMBRELA/KL_002/b.txt", "2");
   tree.make_dirs("POHRANA");
-  tree.write("Delvoka.ini", "[Drugo]\r\nBoja=plava\r\n[arhiva]\r\n  Mapa = POHRANA/STARI \r\n# kraj\r\n");
+  tree.write("Delvoka.ini", GetParam().settings);
   boxes.queue_answer(true);
   purge();
-  EXPECT_TRUE(tree.exists("POHRANA/STARI/" + archive_of(1, "Prvi")));
-  EXPECT_TRUE(tree.exists("POHRANA/STARI/" + archive_of(2, "Drugi")));
+  const std::string folder = GetParam().folder;
+  EXPECT_TRUE(tree.exists(folder + "/" + archive_of(1, "Prvi"))) << testing::PrintToString(log_utf8());
+  EXPECT_TRUE(tree.exists(folder + "/" + archive_of(2, "Drugi")));
   EXPECT_FALSE(tree.exists("ARHIVA"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFolderTest,
+    ::testing::Values(
+        FolderSetting{"OtherSectionsCaseAndBlanks",
+                      "[Drugo]\r\nBoja=plava\r\n[arhiva]\r\n  Mapa = POHRANA/STARI \r\n# kraj\r\n", "POHRANA/STARI"},
+        FolderSetting{"Utf8WithByteOrderMark", "\xEF\xBB\xBF[Arhiva]\r\nMapa=POHRANA/Čuvanje\r\n", "POHRANA/Čuvanje"},
+        FolderSetting{"Windows1250", "[Arhiva]\r\nMapa=POHRANA/\xC8uvanje \x9Aifri\r\n", "POHRANA/Čuvanje šifri"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PurgeWithArchiveTest, SettingsSwitchArchivesOff) {
   write_client_table({{3, "Treći", true}});
