@@ -13,6 +13,7 @@
 #include "app/folder_removal.h"
 #include "runtime/os/os.h"
 #include "tests/app/restore_fixture.h"
+#include "tests/zip/big_file.h"
 
 namespace {
 
@@ -63,28 +64,6 @@ TEST_F(BigRestoreTest, SeventyThousandFilesComeBack) {
 
 constexpr std::uint64_t over_4_gib = (std::uint64_t{4} << 30) + 12345;
 
-// A file over 4 GiB, its space holes but for 64 KiB of noise every 64 MiB and at its end:
-// the noise keeps the archive within the thousandfold the restore takes, and shows a
-// piece put back in the wrong place.
-void make_sparse_file(const std::string& path) {
-  auto file = os::platform().open_file(path, os::Access::read_write, os::Share::shared,
-                                       os::Disposition::create_always);
-  ASSERT_TRUE(file.ok());
-  ASSERT_EQ(file.value()->truncate(over_4_gib), os::code::ok);
-  std::vector<unsigned char> noise(64 << 10);
-  std::uint32_t state = 2463534242u;
-  const auto write_noise = [&](std::uint64_t at) {
-    for (unsigned char& byte : noise) {
-      state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-      byte = static_cast<unsigned char>(state);
-    }
-    auto written = file.value()->write_at(at, noise.data(), noise.size());
-    ASSERT_TRUE(written.ok() && written.value() == noise.size()) << at;
-  };
-  for (std::uint64_t at = 0; at + noise.size() < over_4_gib; at += 64 << 20) write_noise(at);
-  write_noise(over_4_gib - noise.size());
-}
-
 // An entry as the test compares it, a file's bytes by their count and CRC-32: a file over
 // 4 GiB is not read into memory.
 EntryState state_of(const std::string& path) {
@@ -117,7 +96,9 @@ EntryState state_of(const std::string& path) {
 TEST_F(BigRestoreTest, AFileOverFourGibComesBack) {
   const std::string folder = tree / "DATA/BELTIX/KL_001";
   tree.write("DATA/BELTIX/KL_001/mala.txt", "mala");
-  make_sparse_file(folder + "/VELIKA.DBF");
+  // Noise in its holes keeps the archive within the thousandfold the restore takes, and
+  // shows a piece put back in the wrong place.
+  ASSERT_TRUE(zip_testing::make_sparse_file(folder + "/VELIKA.DBF", over_4_gib));
   {
     auto opened = os::platform().open_folder(folder);
     ASSERT_TRUE(opened.ok());
